@@ -1,0 +1,79 @@
+#include "anim/matrix4.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// R[4i + j] = F[4i]G[j] + F[4i+1]G[4+j] + F[4i+2]G[8+j] + F[4i+3]G[12+j], i.e. R = G * F.
+void Compose(const float* f, const float* g, float* r) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r[4 * i + j] = f[4 * i] * g[j] + f[4 * i + 1] * g[4 + j] + f[4 * i + 2] * g[8 + j] +
+                           f[4 * i + 3] * g[12 + j];
+}
+
+// Rotates each column's pair (a, b) in place: a' = a c - b s, b' = a s + b c.
+void RotatePairs(float* m, int a, int b, float angle) {
+    const float c = static_cast<float>(std::cos(static_cast<double>(angle)));
+    const float s = static_cast<float>(std::sin(static_cast<double>(angle)));
+    for (int i = 0; i < 4; ++i) {
+        const float va = m[4 * i + a];
+        const float vb = m[4 * i + b];
+        m[4 * i + a] = va * c - vb * s;
+        m[4 * i + b] = va * s + vb * c;
+    }
+}
+
+}  // namespace
+
+Matrix4& Matrix4::Set(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8,
+                      float m9, float m10, float m11, float m12, float m13, float m14, float m15) {
+    const float values[16] = {m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15};
+    std::memcpy(m, values, sizeof m);
+    return *this;
+}
+
+void Matrix4::SetIdentity() { std::memcpy(m, Identity, sizeof m); }
+
+void Matrix4::MakeTranslation(float x, float y, float z) {
+    SetIdentity();
+    m[12] = x;
+    m[13] = y;
+    m[14] = z;
+}
+
+void Matrix4::Multiply(const Matrix4& b) {
+    float old[16];
+    std::memcpy(old, m, sizeof old);
+    Compose(old, b.m, m);
+}
+
+Matrix4 Matrix4::Product(const Matrix4& a, const Matrix4& b) {
+    Matrix4 r;
+    Compose(a.m, b.m, r.m);
+    return r;
+}
+
+void Matrix4::RotateX(float angle) { RotatePairs(m, 1, 2, angle); }
+
+// About y the pair is (z, x): z' = z c - x s, x' = z s + x c.
+void Matrix4::RotateY(float angle) { RotatePairs(m, 2, 0, angle); }
+
+void Matrix4::RotateZ(float angle) { RotatePairs(m, 0, 1, angle); }
+
+void Matrix4::InvertRigid() {
+    const float* o = m;
+    float r[16];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[4 * i + j] = o[4 * j + i];
+    const float tx = o[12], ty = o[13], tz = o[14];
+    r[12] = -(tx * o[0] + ty * o[1] + tz * o[2]);
+    r[13] = -(tx * o[4] + ty * o[5] + tz * o[6]);
+    r[14] = -(tx * o[8] + ty * o[9] + tz * o[10]);
+    r[3] = r[7] = r[11] = 0.0f;
+    r[15] = 1.0f;
+    std::memcpy(m, r, sizeof m);
+}

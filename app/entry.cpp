@@ -1,0 +1,13 @@
+#include "app/entry.h"
+
+#include "app/globals.h"
+
+int EntryRoutine(MainRoutine mainRoutine, CleanupRoutine cleanupRoutine) {
+    Settings settings;
+    System::SetDefaults(settings);
+    if (engineSystem.Init("Roroz", &settings) != 0) return 1;
+    engineSystem.SetFrameRate(30);
+    engineSystem.Run(mainRoutine, cleanupRoutine);
+    engineSystem.Done();
+    return 0;
+}

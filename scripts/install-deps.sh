@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs every Debian package the engine, its tools and its tests need.
+set -euo pipefail
+packages=(
+  build-essential cmake pkg-config
+  libsdl2-dev libfreeimage-dev libbz2-dev libopenmpt-dev libsndfile1-dev
+  libgl1-mesa-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool x11-utils bzip2
+)
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+"${sudo[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${packages[@]}"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs the packages, builds from nothing and runs every test, once as a
+# normal build and once under AddressSanitizer + UndefinedBehaviorSanitizer.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+bash scripts/install-deps.sh
+jobs=$(nproc)
+for variant in release asan; do
+  dir="build-test-$variant"
+  rm -rf "$dir"
+  extra=()
+  [ "$variant" = asan ] && extra=(-DROROZ_SANITIZE=ON -DROROZ_BUILD_BENCH=OFF)
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}"
+  cmake --build "$dir" -j "$jobs"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+done

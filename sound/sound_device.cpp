@@ -1,0 +1,126 @@
+#include "sound/sound_device.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "sound/mixer.h"
+
+namespace snd {
+namespace {
+
+struct Device {
+    bool started = false;
+    int id = 0;
+    SDL_AudioDeviceID sdl = 0;
+    std::thread nullThread;
+    std::atomic<bool> quit{false};
+    float factors[3] = {1.0f, 1.0f, 1.0f};
+};
+
+Device device;
+
+void SdlCallback(void*, Uint8* stream, int bytes) {
+    TheMixer().Render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
+}
+
+// Pulls the mix at the pace of a real sound card, so positions advance the
+// same way without one.
+void NullOutputLoop(uint32_t frequency) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<float> scratch;
+    const auto start = Clock::now();
+    uint64_t framesDone = 0;
+    while (!device.quit.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+        const uint64_t due = static_cast<uint64_t>(elapsed) * frequency / 1000000u;
+        while (framesDone < due) {
+            const int frames = static_cast<int>(std::min<uint64_t>(due - framesDone, 4096));
+            scratch.resize(static_cast<size_t>(frames) * 2);
+            TheMixer().Render(scratch.data(), frames);
+            framesDone += static_cast<uint64_t>(frames);
+        }
+    }
+}
+
+bool OpenSdlOutput(uint32_t frequency) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want = {};
+    want.freq = static_cast<int>(frequency);
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = SdlCallback;
+    SDL_AudioSpec have = {};
+    device.sdl = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device.sdl == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(device.sdl, 0);
+    return true;
+}
+
+}  // namespace
+
+bool Init(int id, uint32_t frequency, uint32_t flags) {
+    (void)flags;
+    if (device.started || frequency == 0) return false;
+    if (id != DefaultOutput && id != NullOutput) return false;
+    Mixer& mixer = TheMixer();
+    mixer.Reset();
+    mixer.SetFrequency(frequency);
+    mixer.SetRunning(true);
+    if (id == DefaultOutput) {
+        if (!OpenSdlOutput(frequency)) {
+            mixer.Reset();
+            return false;
+        }
+    } else {
+        device.quit = false;
+        device.nullThread = std::thread(NullOutputLoop, frequency);
+    }
+    device.id = id;
+    device.started = true;
+    return true;
+}
+
+void Set3DFactors(float distance, float rolloff, float doppler) {
+    device.factors[0] = distance;
+    device.factors[1] = rolloff;
+    device.factors[2] = doppler;
+}
+
+bool Start() {
+    if (!device.started) return false;
+    TheMixer().SetRunning(true);
+    return true;
+}
+
+bool Stop() {
+    if (!device.started) return false;
+    TheMixer().SetRunning(false);
+    return true;
+}
+
+void Free() {
+    if (!device.started) return;
+    if (device.id == DefaultOutput) {
+        SDL_CloseAudioDevice(device.sdl);
+        device.sdl = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else {
+        device.quit = true;
+        if (device.nullThread.joinable()) device.nullThread.join();
+    }
+    TheMixer().Reset();
+    device.started = false;
+}
+
+bool Started() { return device.started; }
+
+}  // namespace snd

@@ -1,0 +1,27 @@
+#pragma once
+// The sound device: where the mixer's output goes. One per process.
+
+#include <cstdint>
+
+namespace snd {
+
+enum DeviceId : int {
+    DefaultOutput = -1,  // the default sound card, through SDL audio
+    NullOutput = -2,     // no sound card: the mix is rendered in real time into nothing
+};
+
+// Starts the device at `frequency` Hz; the output starts running. `flags`
+// are accepted for the callers' sake and select nothing yet. False when the
+// device cannot be opened; nothing is left started then.
+bool Init(int device, uint32_t frequency, uint32_t flags);
+// Distance, roll-off and Doppler factors for 3D sound (kept for callers).
+void Set3DFactors(float distance, float rolloff, float doppler);
+// Runs the whole output again after Stop. False when not started.
+bool Start();
+// Stops the whole output: every source freezes where it is.
+bool Stop();
+// Shuts the device down. Safe when not started.
+void Free();
+bool Started();
+
+}  // namespace snd

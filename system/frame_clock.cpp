@@ -1,0 +1,38 @@
+// The engine clock: engine frames of msPerFrame milliseconds, advanced by the
+// real time of each presented frame.
+
+#include <GL/gl.h>
+
+#include "system/platform/platform.h"
+#include "system/system.h"
+
+void System::SetFrameRate(uint32_t rate) {
+    msPerFrame = rate ? 1000u / rate : 0u;
+    frameRate = static_cast<float>(rate);
+}
+
+void System::Clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+
+void System::Swap() {
+    Tick();
+    platform::SwapBuffers(window);
+}
+
+void System::Tick() {
+    const uint32_t elapsed = platform::Milliseconds() - lastTick;
+    // A frame length of 0 (no rate set) would divide by zero; the clock stands still then.
+    frameDelta = msPerFrame ? static_cast<float>(elapsed) / static_cast<float>(static_cast<int32_t>(msPerFrame)) : 0.0f;
+    time += frameDelta;
+    if (platform::Milliseconds() - fpsTick > 1000u) {
+        shownFps = frameCount;
+        frameCount = 0;
+        fpsTick = platform::Milliseconds();
+    }
+    frameCount += 1;
+    lastTick = platform::Milliseconds();
+}
+
+void System::SetTime(float t) {
+    time = t;
+    lastTick = platform::Milliseconds();
+}

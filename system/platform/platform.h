@@ -1,0 +1,122 @@
+#pragma once
+// Everything that crosses from the engine into the window system, in one
+// place. The engine never includes SDL; this header is the whole boundary.
+// Each entry says what it promises. Implemented in platform_sdl.cpp.
+
+#include <cstdint>
+
+namespace platform {
+
+// ---------------------------------------------------------------- window ---
+
+struct Window;  // opaque; one main window per process
+
+// Pixel format wanted from the window's GL surface (fixed at creation on
+// this platform): double-buffered RGBA with colorBits and depthBits.
+struct PixelFormat {
+    uint32_t colorBits;  // 16 gives 5/6/5, anything else 8/8/8
+    uint32_t depthBits;
+};
+
+// Prepares the window system under the given class name (also the X11
+// WM_CLASS). Returns false when no window system is reachable; the caller
+// goes on regardless, window creation then fails.
+bool RegisterWindowClass(const char* className);
+// Releases what RegisterWindowClass prepared. Safe to call more than once.
+void UnregisterWindowClass();
+
+// A hidden, framed, non-resizable window at 0,0 whose client area is
+// width x height, titled `title`, able to carry the given GL pixel format.
+// nullptr on failure (the reason goes to standard error).
+Window* CreateMainWindow(const char* title, int width, int height, const PixelFormat& format);
+// Destroys the window (the default handling of a close request).
+void DestroyMainWindow(Window* window);
+void ActivateWindow(Window* window);
+void GetClientSize(Window* window, int* width, int* height);
+// Moves to x,y and sets the outer size; on this platform outer and client
+// size coincide, so the size is the client size.
+void MoveWindow(Window* window, int x, int y, int width, int height);
+void ShowWindow(Window* window);
+
+// ----------------------------------------------------------- display mode ---
+
+struct DisplayMode {
+    int width;
+    int height;
+    int bitsPerPixel;  // 16 or 32 (24-bit true colour reports 32)
+    int refreshRate;
+};
+
+// The desktop mode of the window's display; false when it cannot be read.
+bool GetDesktopMode(Window* window, DisplayMode* mode);
+// Switches the window to full screen in a mode with exactly this width,
+// height and bits per pixel, without frame. False when the display does not
+// offer such a mode or the switch fails; the desktop then stays as it was.
+bool EnterFullscreen(Window* window, const DisplayMode& mode);
+// Leaves full screen and restores the given desktop mode.
+void LeaveFullscreen(Window* window, const DisplayMode& saved);
+
+// ---------------------------------------------------------------- cursor ---
+
+void ShowCursor(bool show);
+// The standard arrow cursor, shown.
+void SetArrowCursor();
+
+// ---------------------------------------------------------------- events ---
+
+enum class EventKind {
+    Paint,         // the window wants painting / became visible
+    Close,         // close request: close button, window manager, SIGTERM
+    KeyEscape,     // Escape pressed
+    Wake,          // posted by WakeEventLoop
+    Other,
+};
+
+// Blocks until the next event of the main window's thread arrives.
+EventKind WaitEvent();
+// Wakes a WaitEvent on the main thread; callable from any thread.
+void WakeEventLoop();
+
+// ----------------------------------------------------------- message box ---
+
+enum class BoxIcon { Error, Information };
+// Modal box with one OK button; returns when the user answers it. `owner`
+// may be nullptr. The title and text also go to standard error.
+void MessageBox(Window* owner, const char* title, const char* text, BoxIcon icon);
+// Tests replace the box with a recorder; nullptr restores the real box.
+using MessageBoxProc = void (*)(Window* owner, const char* title, const char* text, BoxIcon icon);
+void SetMessageBoxHook(MessageBoxProc hook);
+
+// ------------------------------------------------------------ GL context ---
+
+struct GLContext;
+// Creates a GL context on the window and makes it current on the calling
+// thread. nullptr when the window's surface has no usable pixel format.
+GLContext* CreateGLContext(Window* window);
+// Makes no context current on the calling thread and deletes the context.
+void DeleteGLContext(GLContext* context);
+// True when some GL context is current on the calling thread.
+bool HasCurrentGLContext();
+// Presents the back buffer.
+void SwapBuffers(Window* window);
+
+// --------------------------------------------------------------- threads ---
+
+struct Thread;
+using ThreadProc = int (*)(void* arg);
+// Starts proc(arg) on a new thread with the default stack; nullptr on failure.
+Thread* StartThread(const char* name, ThreadProc proc, void* arg);
+// Waits for the thread to end and frees its handle.
+void JoinThread(Thread* thread);
+
+void Sleep(uint32_t milliseconds);
+
+// ----------------------------------------------------------------- clock ---
+
+// Milliseconds of real time since the process started; wraps at 2^32.
+uint32_t Milliseconds();
+// Replaces the clock (tests); nullptr restores the real one.
+using ClockProc = uint32_t (*)();
+void SetClock(ClockProc clock);
+
+}  // namespace platform

@@ -1,0 +1,107 @@
+#include "x11_session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+std::string TitleOf(Display* display, Window window) {
+    // SDL titles windows with UTF8_STRING properties, which XFetchName skips.
+    Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    for (Atom property : {netName, static_cast<Atom>(XA_WM_NAME)}) {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                               &after, &data) == Success &&
+            data) {
+            std::string title(reinterpret_cast<char*>(data), count);
+            XFree(data);
+            if (type == utf8 || type == XA_STRING || !title.empty()) return title;
+        }
+    }
+    return {};
+}
+
+void Collect(Display* display, Window parent, const std::string& title, std::vector<unsigned long>* out) {
+    Window root, parentOut, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &parentOut, &children, &count)) return;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            TitleOf(display, children[i]) == title)
+            out->push_back(children[i]);
+        Collect(display, children[i], title, out);
+    }
+    if (children) XFree(children);
+}
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }  // windows come and go under our feet
+
+}  // namespace
+
+X11Session::X11Session() {
+    display_ = XOpenDisplay(nullptr);
+    XSetErrorHandler(IgnoreErrors);
+}
+
+X11Session::~X11Session() {
+    if (display_) XCloseDisplay(display_);
+}
+
+std::vector<unsigned long> X11Session::FindWindows(const std::string& title) {
+    std::vector<unsigned long> found;
+    if (!display_) return found;
+    XSync(display_, False);
+    Collect(display_, DefaultRootWindow(display_), title, &found);
+    return found;
+}
+
+unsigned long X11Session::WaitForWindow(const std::string& title, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        auto found = FindWindows(title);
+        if (!found.empty()) return found.front();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
+void X11Session::PressKey(unsigned long window, const std::string& key) {
+    const std::string id = std::to_string(window);
+    std::string command = "xdotool windowfocus --sync " + id + " key " + key + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        // Focus can fail on a window that is about to go; the key still goes out.
+        command = "xdotool key " + key + " >/dev/null 2>&1";
+        (void)std::system(command.c_str());
+    }
+}
+
+void X11Session::RequestClose(unsigned long window) {
+    if (!display_) return;
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &event);
+    XFlush(display_);
+}
+
+void X11Session::Size(unsigned long window, int* width, int* height) {
+    XWindowAttributes attributes = {};
+    if (display_) XGetWindowAttributes(display_, window, &attributes);
+    *width = attributes.width;
+    *height = attributes.height;
+}

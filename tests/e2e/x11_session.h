@@ -1,0 +1,33 @@
+#pragma once
+// What a person at the screen does, for end-to-end tests: look for windows by
+// their title, press keys (through xdotool), and ask a window to close the
+// way a window manager's close button does.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+class X11Session {
+public:
+    X11Session();  // opens $DISPLAY; fails the test when there is none
+    ~X11Session();
+    X11Session(const X11Session&) = delete;
+    X11Session& operator=(const X11Session&) = delete;
+
+    bool ok() const { return display_ != nullptr; }
+    // Mapped top-level windows whose title is exactly `title`.
+    std::vector<unsigned long> FindWindows(const std::string& title);
+    // Waits up to timeoutMs for such a window; 0 when none came.
+    unsigned long WaitForWindow(const std::string& title, int timeoutMs);
+    // Gives the window the keyboard focus and presses a key on it.
+    void PressKey(unsigned long window, const std::string& key);
+    // Sends WM_DELETE_WINDOW, as a window manager does for its close button.
+    void RequestClose(unsigned long window);
+    // Width and height of the window.
+    void Size(unsigned long window, int* width, int* height);
+
+private:
+    _XDisplay* display_ = nullptr;
+};

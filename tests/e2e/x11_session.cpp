@@ -50,7 +50,12 @@ int IgnoreErrors(Display*, XErrorEvent*) { return 0; }  // windows come and go u
 }  // namespace
 
 X11Session::X11Session() {
-    display_ = XOpenDisplay(nullptr);
+    // A server that is busy starting or accepting another client may refuse
+    // for a moment.
+    for (int attempt = 0; attempt < 20 && !display_; ++attempt) {
+        display_ = XOpenDisplay(nullptr);
+        if (!display_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     XSetErrorHandler(IgnoreErrors);
 }
 

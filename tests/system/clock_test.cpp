@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "system/platform/platform.h"
 #include "system/system.h"
@@ -51,7 +52,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClockAdvance,
                                            TickCase{5000, 33, 1.0f},
                                            TickCase{5000, 0, 0.0f},
                                            // the process clock wraps at 2^32
-                                           TickCase{0xFFFFFFF0u, 66u, 2.0f}));
+                                           TickCase{0xFFFFFFF0u, 66u, 2.0f}),
+                         [](const auto& info) {
+                             return "From" + std::to_string(info.param.start) + "Plus" +
+                                    std::to_string(info.param.elapsed) + "ms";
+                         });
 
 TEST_F(ClockTest, SetTimeThenGetTimeAndOnlyTimeSinceCounts) {
     fakeNow = 1000;

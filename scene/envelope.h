@@ -42,4 +42,8 @@ struct Envelope {
     uint32_t fileIndex = 0;  // index in its object file; 0 for copies and scene envelopes
 
     int32_t keyCount() const { return static_cast<int32_t>(keys.size()); }
+
+    // The curve's value at `time` (engine frames), oscillators included.
+    // Never allocates, remembers nothing.
+    float Evaluate(float time) const;
 };

@@ -1,0 +1,37 @@
+#pragma once
+// One picture as an OpenGL texture object.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct FIBITMAP;
+struct MemoryFile;
+
+class Texture {
+public:
+    Texture() = default;
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // Decodes a BMP, JPEG, PCX or PNG picture and uploads it with mipmaps
+    // under glName (set by the caller). False, leaving the texture as it
+    // was, for a missing file or a picture it cannot decode.
+    bool Load(const MemoryFile* file);
+    // Called on the transparency picture: uploads the colour texture's
+    // picture with this picture's brightness as alpha under the colour
+    // texture's name. Both must hold bitmaps of the same size; otherwise
+    // nothing happens.
+    void CombineAlpha(Texture* color);
+    void FreeBitmap();
+    void FreeFileName();
+
+    std::optional<std::string> fileName;
+    uint32_t glName = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    FIBITMAP* bitmap = nullptr;  // 24 bits per pixel, rows bottom up, BGR, rows padded to 4 bytes
+    uint8_t* pixels = nullptr;
+    bool combined = false;
+};

@@ -77,3 +77,34 @@ void Matrix4::InvertRigid() {
     r[15] = 1.0f;
     std::memcpy(m, r, sizeof m);
 }
+
+void Matrix4::InvertAffine() {
+    const float* o = m;
+    // Inverse of the 3x3 block by cofactors.
+    const float c00 = o[5] * o[10] - o[9] * o[6];
+    const float c01 = o[9] * o[2] - o[1] * o[10];
+    const float c02 = o[1] * o[6] - o[5] * o[2];
+    const float det = o[0] * c00 + o[4] * c01 + o[8] * c02;
+    if (det == 0.0f || !std::isfinite(det)) {
+        SetIdentity();
+        return;
+    }
+    const float k = 1.0f / det;
+    float r[16];
+    r[0] = c00 * k;
+    r[1] = c01 * k;
+    r[2] = c02 * k;
+    r[4] = (o[8] * o[6] - o[4] * o[10]) * k;
+    r[5] = (o[0] * o[10] - o[8] * o[2]) * k;
+    r[6] = (o[4] * o[2] - o[0] * o[6]) * k;
+    r[8] = (o[4] * o[9] - o[8] * o[5]) * k;
+    r[9] = (o[8] * o[1] - o[0] * o[9]) * k;
+    r[10] = (o[0] * o[5] - o[4] * o[1]) * k;
+    const float tx = o[12], ty = o[13], tz = o[14];
+    r[12] = -(r[0] * tx + r[4] * ty + r[8] * tz);
+    r[13] = -(r[1] * tx + r[5] * ty + r[9] * tz);
+    r[14] = -(r[2] * tx + r[6] * ty + r[10] * tz);
+    r[3] = r[7] = r[11] = 0.0f;
+    r[15] = 1.0f;
+    std::memcpy(m, r, sizeof m);
+}

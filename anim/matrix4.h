@@ -22,6 +22,9 @@ struct Matrix4 {
     // In-place inverse of a rotation-plus-translation matrix; anything else
     // (scale, shear) does not come out inverted.
     void InvertRigid();
+    // In-place inverse of any affine matrix (rotation, scale, translation);
+    // a singular one becomes the identity.
+    void InvertAffine();
 
     float& operator[](int i) { return m[i]; }
     float operator[](int i) const { return m[i]; }

@@ -1,7 +1,9 @@
 // The camera: viewport and, per frame, view and projection.
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
+#include "anim/parent_chain.h"
 #include "scene/camera.h"
 #include "system/platform/platform.h"
 #include "system/system.h"
@@ -29,4 +31,44 @@ void Camera::SetupViewport(System* owner) {
     glViewport(0, bandBottom, static_cast<GLsizei>(viewportWidth), viewportHeight);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+void Camera::Animate(float time) {
+    if (!channels[0]) return;
+    position.Set(channels[0]->Evaluate(time), channels[1]->Evaluate(time), channels[2]->Evaluate(time));
+    if (target) {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(position.x, position.y, -position.z, target->x, target->y, -target->z, 0.0, 1.0, 0.0);
+        glGetFloatv(GL_MODELVIEW_MATRIX, renderViewMatrix.m);
+        return;
+    }
+    rotation.Set(channels[3]->Evaluate(time), channels[4]->Evaluate(time), channels[5]->Evaluate(time));
+    renderViewMatrix.MakeTranslation(-position.x, -position.y, position.z);
+    renderViewMatrix.RotateY(rotation.x);
+    renderViewMatrix.RotateX(rotation.y);
+    renderViewMatrix.RotateZ(-rotation.z);
+}
+
+void Camera::ApplyParentChain() {
+    if (!parent.IsSet()) {
+        worldRenderViewMatrix = renderViewMatrix;
+        return;
+    }
+    // Place the camera in its parents' space, then look from there: the view
+    // is the inverse of (ancestors * own placement).
+    Matrix4 placement = renderViewMatrix;
+    placement.InvertRigid();
+    ApplyAncestors(placement, parent, parentKind);
+    placement.InvertAffine();
+    worldRenderViewMatrix = placement;
+}
+
+void Camera::LoadProjection() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // A far argument of -1 leaves nothing clipped for distance while depth
+    // still grows with it.
+    gluPerspective(fieldOfView, aspect, 0.1f, -1.0);
+    glMultMatrixf(worldRenderViewMatrix.m);
 }

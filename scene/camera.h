@@ -17,6 +17,14 @@ struct Camera {
     // Viewport and projection settings from the System; sets the GL viewport
     // when a GL context is current.
     void SetupViewport(System* owner);
+    // Position (and, without a target, rotation) at `time` into the view
+    // matrix; nothing happens without a position x channel. GL context needed
+    // for a target (the view comes from gluLookAt).
+    void Animate(float time);
+    // worldRenderViewMatrix: the view of the camera placed in its parents' space.
+    void ApplyParentChain();
+    // Projection matrix = perspective * world view. GL context needed.
+    void LoadProjection();
 
     uint32_t id = 0;
     Vec3 position;

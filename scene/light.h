@@ -14,6 +14,12 @@
 enum LightType : uint8_t { Positional = 1, Directional = 2 };
 
 struct Light {
+    // Position at `time` into the light's translation; nothing happens
+    // without a position x channel. GL context needed.
+    void Animate(float time);
+    // Hands the light to GL_LIGHT1 + id (ids 0 to 6; others are skipped).
+    void Apply();
+
     std::optional<std::string> name;
     uint32_t id = 0;  // also selects the GL light
     uint8_t lightType = Positional;

@@ -66,6 +66,12 @@ enum MotionChannel : int {
 
 struct SceneObject {
     explicit SceneObject(Scene* owner) : scene(owner) {}
+
+    // Channels 0..8 at `time` into position, rotation, scale and the local
+    // matrix; nothing happens without a position x channel.
+    void Animate(float time);
+    // worldRenderMatrix = ancestors' placements * localRenderMatrix.
+    void ApplyParentChain();
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 

@@ -142,3 +142,27 @@ TEST(Vec3, CrossAndNormalize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Matrix4, InvertAffineUndoesScaleToo) {
+    Matrix4 m;
+    m.MakeTranslation(1, -2, 3);
+    m.RotateZ(0.4f);
+    Matrix4 s;
+    s.Set(2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1);
+    m.Multiply(s);
+    Matrix4 inverse = m;
+    inverse.InvertAffine();
+    const Matrix4 p = Matrix4::Product(m, inverse);
+    Matrix4 identity;
+    identity.SetIdentity();
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(p[i], identity[i], 1e-5f) << i;
+
+    Matrix4 singular;
+    singular.Set(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 5, 1);
+    singular.InvertAffine();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(singular[i], identity[i]);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// An object's own matrix from its channels, and its world matrix through its
+// ancestors. Renderer coordinates: scene z negated, heading and pitch negated.
+
+#include "anim/parent_chain.h"
+#include "scene/scene_object.h"
+
+void SceneObject::Animate(float time) {
+    if (!channels[PositionX]) return;
+    position.Set(channels[PositionX]->Evaluate(time), channels[PositionY]->Evaluate(time),
+                 channels[PositionZ]->Evaluate(time));
+    rotation.Set(channels[Heading]->Evaluate(time), channels[Pitch]->Evaluate(time), channels[Bank]->Evaluate(time));
+    scale.Set(channels[ScaleX]->Evaluate(time), channels[ScaleY]->Evaluate(time), channels[ScaleZ]->Evaluate(time));
+
+    Matrix4& m = localRenderMatrix;
+    m.MakeTranslation(-pivot.x, -pivot.y, pivot.z);
+    m.RotateX(-rotation.y);
+    m.RotateY(-rotation.x);
+    m.RotateZ(rotation.z);
+    Matrix4 scaleAndPlace;
+    scaleAndPlace.Set(scale.x, 0, 0, 0, 0, scale.y, 0, 0, 0, 0, scale.z, 0, position.x, position.y, -position.z, 1);
+    m.Multiply(scaleAndPlace);
+}
+
+void SceneObject::ApplyParentChain() {
+    worldRenderMatrix = localRenderMatrix;
+    ApplyAncestors(worldRenderMatrix, parent, parentKind);
+}

@@ -79,18 +79,21 @@ Camera* Scene::FindCamera(uint32_t id) const {
 }
 
 void Scene::Destroy() {
-    for (SceneObject* object : objects) delete object;
+    earlyActions.Clear();
+    lateActions.Clear();
+    drawObjects.Clear();
+    for (Oscillator* oscillator : oscillators) delete oscillator;
+    oscillators.Clear();
+    for (SceneObject* object : objects) {
+        object->Release();
+        delete object;
+    }
     for (Surface* surface : surfaces) delete surface;
     for (Camera* camera : cameras) delete camera;
     for (Light* light : lights) delete light;
-    for (Oscillator* oscillator : oscillators) delete oscillator;
     objects.Clear();
     surfaces.Clear();
     cameras.Clear();
     lights.Clear();
-    oscillators.Clear();
-    earlyActions.Clear();
-    lateActions.Clear();
-    drawObjects.Clear();
     currentCamera = nullptr;
 }

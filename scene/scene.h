@@ -13,6 +13,7 @@
 #include "scene/surface.h"
 
 class System;
+class FileSystem;
 
 struct Scene {
     Scene() = default;
@@ -38,6 +39,15 @@ struct Scene {
     Surface* FindSurface(const char* name) const;
     Light* FindLight(uint32_t id) const;
     Camera* FindCamera(uint32_t id) const;
+
+    // Once after loading: surfaces and objects prepared, the first camera
+    // made current, the draw and action lists built.
+    void Precalc(FileSystem* fileSystem);
+    // One frame at `time` through the current camera (GL context needed).
+    // A scene without a camera draws nothing.
+    void Render(float time);
+    // One frame through another camera; the current camera stays.
+    void RenderFromCamera(float time, Camera* camera);
 
     // Frees every item and list; the scene is empty again afterwards.
     void Destroy();

@@ -18,6 +18,7 @@
 struct Scene;
 struct Surface;
 class ActionItem;
+class FileSystem;
 
 enum ObjectFlags : uint32_t {
     Hidden = 0x001,
@@ -72,6 +73,20 @@ struct SceneObject {
     void Animate(float time);
     // worldRenderMatrix = ancestors' placements * localRenderMatrix.
     void ApplyParentChain();
+
+    // Once after loading: corners, normals, surface groups, working copy,
+    // projected texture coordinates, the Animated decision.
+    void Precalc(FileSystem* fileSystem);
+    // Planar texture coordinates of a group's faces for layer 0 or 1.
+    void ProjectLayer(const SurfaceGroup& group, int layerIndex);
+    // Frees everything the object owns.
+    void Release();
+    // Per frame, for Animated objects: rewrites deformedVertices and the
+    // projected texture coordinates for `time`.
+    void Deform(float time);
+    // The two draw passes (GL context needed).
+    void DrawOpaque();
+    void DrawTransparent();
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 

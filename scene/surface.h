@@ -37,6 +37,14 @@ struct TextureLayer {
 };
 
 struct Surface {
+    // Once before the objects are precalculated: drops the layers' ordinals
+    // and notes whether any level envelope exists.
+    void Prepare();
+    // Per frame: transparency, diffuse and the layers' centre, rotation and size.
+    void Animate(float time);
+    // The GL state for drawing this surface's faces.
+    void Apply() const;
+
     std::optional<std::string> name;  // set when the first face uses the tag
     uint32_t tag = 0;
     uint8_t surfaceFlags = SurfaceCreated;

@@ -1,0 +1,159 @@
+// Turns an object's raw geometry into what the draw passes use: corner
+// pointers, normals, faces grouped by surface, the working copy of the
+// vertices, and projected texture coordinates.
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "scene/scene_object.h"
+#include "scene/surface.h"
+
+namespace {
+
+// Unit length, or zero for a vector too short to have a direction (a face
+// whose corners are collinear, a vertex no face uses): zero reaches GL as a
+// defined value where a division by zero would send NaN.
+Vec3 UnitOrZero(Vec3 v) {
+    const float lengthSquared = v.x * v.x + v.y * v.y + v.z * v.z;
+    if (!(lengthSquared > 0.0f) || !std::isfinite(lengthSquared)) return Vec3{};
+    v.Normalize();
+    return v;
+}
+
+bool LayerIsAnimated(const TextureLayer& layer) {
+    for (int i = 0; i < 3; ++i)
+        if (layer.centerEnvelope[i] || layer.rotationEnvelope[i] || layer.sizeEnvelope[i]) return true;
+    return false;
+}
+
+// a / b, or 0 where a zero size would divide by zero.
+float Ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
+
+}  // namespace
+
+void SceneObject::Precalc(FileSystem* fileSystem) {
+    (void)fileSystem;  // point caches load through it
+    if (flags & Null) return;
+
+    for (Face& face : faces)
+        for (int k = 0; k < 3; ++k) face.corner[k] = &vertices[static_cast<size_t>(face.index[k])];
+
+    for (Face& face : faces) {
+        const Vec3& p0 = face.corner[0]->position;
+        const Vec3& p1 = face.corner[1]->position;
+        const Vec3& p2 = face.corner[2]->position;
+        face.normal = UnitOrZero(Vec3::Cross(Vec3{p0.x - p1.x, p0.y - p1.y, p0.z - p1.z},
+                                             Vec3{p0.x - p2.x, p0.y - p2.y, p0.z - p2.z}));
+    }
+
+    // Each vertex: the mean of the unit normals of the faces that use it, each
+    // face once, summed in face order, then made unit length. One pass over
+    // the faces gives the same sums as scanning all faces for every vertex.
+    std::vector<Vec3> sums(vertices.size());
+    std::vector<int32_t> counts(vertices.size(), 0);
+    for (const Face& face : faces) {
+        for (int k = 0; k < 3; ++k) {
+            const int32_t i = face.index[k];
+            if ((k > 0 && i == face.index[0]) || (k > 1 && i == face.index[1])) continue;  // once per face
+            sums[i].x += face.normal.x;
+            sums[i].y += face.normal.y;
+            sums[i].z += face.normal.z;
+            counts[i] += 1;
+        }
+    }
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        Vec3 sum = sums[i];
+        if (counts[i] != 0) {
+            const float k = 1.0f / static_cast<float>(counts[i]);
+            sum.x *= k;
+            sum.y *= k;
+            sum.z *= k;
+        }
+        vertices[i].normal = UnitOrZero(sum);
+    }
+
+    sortedFaces.clear();
+    sortedFaces.reserve(faces.size());
+    for (Face& face : faces) sortedFaces.push_back(&face);
+    std::sort(sortedFaces.begin(), sortedFaces.end(),
+              [](const Face* a, const Face* b) { return std::less<const Surface*>()(a->surface, b->surface); });
+
+    surfaceGroups.clear();
+    for (size_t i = 0; i < sortedFaces.size(); ++i) {
+        if (i == 0 || sortedFaces[i]->surface != sortedFaces[i - 1]->surface)
+            surfaceGroups.push_back(SurfaceGroup{static_cast<int32_t>(i), 0, sortedFaces[i]->surface});
+        surfaceGroups.back().count += 1;
+    }
+
+    deformedVertices = vertices;
+
+    for (const SurfaceGroup& group : surfaceGroups) {
+        const Surface* surface = group.surface;
+        if (!surface) continue;
+        for (uint32_t m = 0; m < surface->layerCount && m < surface->layers.size(); ++m) {
+            const TextureLayer* layer = surface->layers[m].get();
+            if (!layer) continue;
+            if (layer->projection == Planar) ProjectLayer(group, static_cast<int>(m));
+            if (LayerIsAnimated(*layer)) flags |= Animated;
+        }
+        if (surface->surfaceFlags & HasEnvelopes) flags |= Animated;
+    }
+
+    flags |= OpaqueDirty | TransparentDirty;
+}
+
+void SceneObject::ProjectLayer(const SurfaceGroup& group, int layerIndex) {
+    const TextureLayer& layer = *group.surface->layers[static_cast<size_t>(layerIndex)];
+    const float cx = layer.center.x + layer.size.x * 0.5f;
+    const float cy = layer.center.y + layer.size.y * 0.5f;
+    const float cz = layer.center.z + layer.size.z * 0.5f;
+    const float ca = std::cos(layer.rotation.y);
+    const float sa = std::sin(layer.rotation.y);
+    const Vec3& size = layer.size;
+    for (int32_t f = group.first; f < group.first + group.count; ++f) {
+        Face& face = *sortedFaces[static_cast<size_t>(f)];
+        float* u = layerIndex == 0 ? face.firstU : face.secondU;
+        float* v = layerIndex == 0 ? face.firstV : face.secondV;
+        for (int k = 0; k < 3; ++k) {
+            const Vec3& p = face.corner[k]->position;
+            switch (layer.axis) {
+            case 0:
+                u[k] = -Ratio(cz + p.z, size.z);
+                v[k] = -Ratio(cy - p.y, size.y);
+                break;
+            case 1:
+                u[k] = -Ratio(cx - p.x, size.x);
+                v[k] = -Ratio(cz + p.z, size.z);
+                break;
+            case 2:
+                u[k] = -Ratio(cx - p.x, size.x);
+                v[k] = -(Ratio(cy - p.y, size.y) * ca + Ratio(cz - p.z, size.z) * sa);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+void SceneObject::Release() {
+    layerName.reset();
+    fileName.reset();
+    itemName.reset();
+    vertices.clear();
+    faces.clear();
+    sortedFaces.clear();
+    surfaceGroups.clear();
+    mdd.reset();
+    for (auto& channel : channels) channel.reset();
+    deformedVertices.clear();
+    // Without a current context (the cleanup runs after the context is gone)
+    // the lists went with the context.
+    if (opaqueList) glDeleteLists(opaqueList, 1);
+    if (transparentList) glDeleteLists(transparentList, 1);
+    opaqueList = 0;
+    transparentList = 0;
+}

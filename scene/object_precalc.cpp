@@ -75,11 +75,7 @@ void SceneObject::Precalc(FileSystem* fileSystem) {
         vertices[i].normal = UnitOrZero(sum);
     }
 
-    sortedFaces.clear();
-    sortedFaces.reserve(faces.size());
-    for (Face& face : faces) sortedFaces.push_back(&face);
-    std::sort(sortedFaces.begin(), sortedFaces.end(),
-              [](const Face* a, const Face* b) { return std::less<const Surface*>()(a->surface, b->surface); });
+    SortFacesBySurface();
 
     surfaceGroups.clear();
     for (size_t i = 0; i < sortedFaces.size(); ++i) {
@@ -103,6 +99,34 @@ void SceneObject::Precalc(FileSystem* fileSystem) {
     }
 
     flags |= OpaqueDirty | TransparentDirty;
+}
+
+// Faces grouped by surface, the groups in ascending order of the surfaces'
+// addresses. An object has a handful of surfaces, so the faces are dealt
+// into one bucket per surface (in face order) instead of being sorted:
+// linear in the faces, and no face is touched more than twice.
+void SceneObject::SortFacesBySurface() {
+    std::vector<Surface*> distinct;
+    for (const Face& face : faces)
+        if (distinct.empty() || distinct.back() != face.surface) distinct.push_back(face.surface);
+    std::sort(distinct.begin(), distinct.end(), std::less<Surface*>());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+
+    auto bucketOf = [&](const Surface* surface) {
+        return static_cast<size_t>(std::lower_bound(distinct.begin(), distinct.end(), surface, std::less<const Surface*>()) -
+                                   distinct.begin());
+    };
+    std::vector<size_t> start(distinct.size() + 1, 0);
+    std::vector<uint32_t> bucket(faces.size());
+    for (size_t i = 0; i < faces.size(); ++i) {
+        // Runs of one surface are common: reuse the previous face's bucket.
+        bucket[i] = static_cast<uint32_t>(i > 0 && faces[i].surface == faces[i - 1].surface ? bucket[i - 1]
+                                                                                              : bucketOf(faces[i].surface));
+        start[bucket[i] + 1] += 1;
+    }
+    for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    sortedFaces.assign(faces.size(), nullptr);
+    for (size_t i = 0; i < faces.size(); ++i) sortedFaces[start[bucket[i]]++] = &faces[i];
 }
 
 void SceneObject::ProjectLayer(const SurfaceGroup& group, int layerIndex) {

@@ -77,6 +77,8 @@ struct SceneObject {
     // Once after loading: corners, normals, surface groups, working copy,
     // projected texture coordinates, the Animated decision.
     void Precalc(FileSystem* fileSystem);
+    // sortedFaces: the faces grouped by surface.
+    void SortFacesBySurface();
     // Planar texture coordinates of a group's faces for layer 0 or 1.
     void ProjectLayer(const SurfaceGroup& group, int layerIndex);
     // Frees everything the object owns.

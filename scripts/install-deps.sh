@@ -7,6 +7,7 @@ packages=(
   libgl1-mesa-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils bzip2
+  assimp-utils
 )
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 "${sudo[@]}" apt-get update

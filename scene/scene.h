@@ -25,6 +25,11 @@ struct Scene {
     // once; later calls change nothing.
     void Attach(System* owner);
 
+    // Reads the scene file into the scene (which must be attached). False
+    // when the file is missing, is no scene file, or a line fails; the items
+    // read until then stay.
+    bool Load(FileSystem* fileSystem, const char* sceneFileName);
+
     // Create an item and append it to its list.
     SceneObject* AddObject();
     Surface* AddSurface();

@@ -18,6 +18,7 @@ public:
     System& operator=(const System&) = delete;
 
     static void SetDefaults(Settings& settings);
+    int ShowSetupDialog(Settings* settings);  // before Init; roroz-setup only (setup_dialog.cpp)
 
     // Main thread. 0 on success, 1 on failure (window or sound device).
     int Init(const char* className, Settings* settings);

@@ -277,7 +277,7 @@ TEST_F(DrawTest, DegenerateGeometryRendersWithoutFault) {
     surface->layers[0] = std::make_unique<TextureLayer>();  // planar, size 0
     surface->layerCount = 1;
     SceneObject* object = scene.AddObject();
-    object->vertices = {Vertex{{0, 0, 0}}, Vertex{{1, 1, 1}}, Vertex{{2, 2, 2}}, Vertex{{9, 9, 9}}};
+    for (float c : {0.0f, 1.0f, 2.0f, 9.0f}) object->vertices.push_back(Vertex{{c, c, c}, {}, 0, 0});
     Face face;
     face.index[0] = 0;
     face.index[1] = 1;

@@ -20,13 +20,33 @@ std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Every plain and array form goes through malloc and free, so that no
+// allocation made by one family is released by the other. (The compiler
+// cannot see that the replaced operator new is malloc.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+void* Counted(std::size_t size) {
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    return std::malloc(size ? size : 1);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = Counted(size)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) {
+    if (void* p = Counted(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -44,7 +64,7 @@ std::unique_ptr<Envelope> Ramp(float from, float to) {
 
 SceneObject* AddTriangleObject(Scene& scene, Surface* surface, float x) {
     SceneObject* object = scene.AddObject();
-    object->vertices = {Vertex{{-1, -1, 0}}, Vertex{{0, 1, 0}}, Vertex{{1, -1, 0}}};
+    for (Vec3 p : {Vec3{-1, -1, 0}, Vec3{0, 1, 0}, Vec3{1, -1, 0}}) object->vertices.push_back(Vertex{p, {}, 0, 0});
     Face face;
     face.index[0] = 0;
     face.index[1] = 1;

@@ -1,9 +1,16 @@
 #include "app/entry.h"
 #include "app/globals.h"
-#include "sound/sound_device.h"
 
 void DemoCleanup() {
-    // Stop the whole sound output before the files the sounds came from go.
-    snd::Stop();
+    for (Scene* scene : {&sceneWuerfel, &sceneB1, &sceneB3, &sceneB5}) scene->Destroy();
+    for (Texture*& picture : pictures) {
+        if (!picture) continue;
+        picture->FreeBitmap();
+        picture->FreeFileName();
+        delete picture;
+        picture = nullptr;
+    }
+    mainMusic.Stop();
+    mainMusic.Free();
     fileSystem.Close();
 }

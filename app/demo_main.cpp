@@ -1,19 +1,204 @@
-// The demo's main routine. For now it mounts the data file and shows frames
-// until it is asked to stop; the demo's script replaces the loop.
+// The demo: load everything, then play the phases in their fixed order.
+// Every loop tests the run flags at the top of each frame; once they are
+// set, every later loop is skipped while the steps between loops (music,
+// matrices, textures) still run.
 
 #include "app/demo_main.h"
 
 #include <GL/gl.h>
 
+#include "app/demo_trace.h"
 #include "app/globals.h"
+#include "sound/sound_library.h"
 
-int DemoMain(RunFlagsWord* flags) {
-    fileSystem.Mount(SourceKind::DataFile, "A.DAT", nullptr, 0);
-    engineSystem.SetTime(0.0f);
-    while (flags->load() == 0) {
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        engineSystem.Clear();
+namespace {
+
+RunFlagsWord* runFlags = nullptr;
+
+bool Quit() { return runFlags->load() != 0; }
+
+uint32_t MusicPosition() { return snd::ChannelGetPosition(mainMusic.music); }
+uint32_t MusicOrder() { return MusicPosition() & 0xFFFF; }
+// Rows whose number is a multiple of 8 flash.
+bool FlashRow() { return (MusicPosition() & 0x70000) == 0; }
+
+void SetMusicVolume(int volume) { snd::ChannelSetAttributes(mainMusic.music, 0, volume, -101); }
+
+// Projection and model-view identity, model-view scaled by 2, 2, 1: the quad
+// of corners +-0.5 then covers the whole viewport.
+void LoadScreenMatrices() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glScalef(2.0f, 2.0f, 1.0f);
+}
+
+void DrawScreenQuad() {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1);
+    glVertex3f(-0.5f, 0.5f, 0);
+    glTexCoord2f(0, 0);
+    glVertex3f(-0.5f, -0.5f, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(0.5f, -0.5f, 0);
+    glTexCoord2f(1, 1);
+    glVertex3f(0.5f, 0.5f, 0);
+    glEnd();
+}
+
+void ClearToBlack() {
+    glClearColor(0, 0, 0, 0);
+    engineSystem.Clear();
+}
+
+// A picture filling the screen, drawn opaque.
+void PictureFrame() {
+    ClearToBlack();
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+    DrawScreenQuad();
+    engineSystem.Swap();
+}
+
+// Two pictures alternating every 4 engine frames, with a white flash on
+// every eighth row of the music, until the music reaches `endOrder`.
+void PictureFlicker(Texture* first, Texture* second, uint32_t endOrder) {
+    DemoTrace("flicker until order %u", endOrder);
+    glDisable(GL_LIGHTING);
+    LoadScreenMatrices();
+    engineSystem.SetTime(0);
+    glEnable(GL_TEXTURE_2D);
+    bool showingFirst = false;  // nothing bound yet: the previous picture stays until the first switch
+    while (!Quit()) {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glScalef(2.0f, 2.0f, 1.0f);
+        if (engineSystem.GetTime() >= 4) {
+            glBindTexture(GL_TEXTURE_2D, showingFirst ? second->glName : first->glName);
+            showingFirst = !showingFirst;
+            engineSystem.SetTime(0);
+        }
+        float alpha = 1.0f;
+        if (FlashRow()) {
+            glClearColor(1, 1, 1, 1);
+            engineSystem.Clear();
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            alpha = 0.5f;
+        } else {
+            glDisable(GL_BLEND);
+        }
+        glColor4f(1, 1, 1, alpha);
+        DrawScreenQuad();
+        engineSystem.Swap();
+        if (MusicOrder() == endOrder) break;
+    }
+    glEnable(GL_LIGHTING);
+}
+
+// The cube scene, restarted every 200 engine frames, until `endOrder`.
+void CubeScene(uint32_t endOrder) {
+    DemoTrace("cube scene until order %u", endOrder);
+    engineSystem.SetTime(0);
+    while (!Quit()) {
+        ClearToBlack();
+        const float t = engineSystem.GetTime();
+        sceneWuerfel.Render(t);
+        if (t >= 200) engineSystem.SetTime(0);
+        engineSystem.Swap();
+        if (MusicOrder() == endOrder) break;
+    }
+}
+
+// A scene for 210 engine frames with the main music muted; afterwards the
+// music restarts at order 11 at volume 40.
+void MutedScene(Scene& scene, const char* name) {
+    DemoTrace("scene %s", name);
+    SetMusicVolume(0);
+    engineSystem.SetTime(0);
+    while (!Quit()) {
+        ClearToBlack();
+        const float t = engineSystem.GetTime();
+        scene.Render(t);
+        if (t >= 210) break;  // this last frame is not shown
         engineSystem.Swap();
     }
+    mainMusic.Stop();
+    mainMusic.Play(11, 0, false);
+    SetMusicVolume(40);
+    DemoTrace("music restarted at order 11");
+}
+
+void Load() {
+    fileSystem.Mount(SourceKind::DataFile, "A.DAT", nullptr, 0);
+    for (Texture*& picture : pictures) picture = new Texture();
+    static const char* const files[6] = {"zat_1.jpg", "zat_2.jpg", "zat_3.jpg", "zat_4.jpg", "titel.jpg", "credits.bmp"};
+    for (int i = 0; i < 6; ++i) {
+        pictures[i]->glName = 120 + static_cast<uint32_t>(i);
+        pictures[i]->Load(fileSystem.Open(files[i]));
+    }
+    mainMusic.Load(fileSystem.Open("borvadrum.it"));
+    mainMusic.Play(0, 0, true);
+    Scene* scenes[4] = {&sceneWuerfel, &sceneB1, &sceneB3, &sceneB5};
+    static const char* const sceneFiles[4] = {"WUERFEL.LWS", "B1.LWS", "B3.LWS", "B5.LWS"};
+    for (int i = 0; i < 4; ++i) {
+        scenes[i]->Attach(&engineSystem);
+        scenes[i]->Load(&fileSystem, sceneFiles[i]);
+        scenes[i]->Precalc(&fileSystem);
+    }
+}
+
+}  // namespace
+
+int DemoMain(RunFlagsWord* flags) {
+    runFlags = flags;
+    DemoTrace("loading");
+    Load();
+    if (!engineSystem.textureCache.Load(&fileSystem)) return 0;
+
+    Texture* flickerA[2] = {pictures[0], pictures[1]};
+    Texture* flickerB[2] = {pictures[3], pictures[2]};
+
+    DemoTrace("title");
+    glDisable(GL_LIGHTING);
+    LoadScreenMatrices();
+    engineSystem.SetTime(0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 124);
+    while (!Quit() && MusicOrder() != 1) PictureFrame();
+
+    PictureFlicker(flickerA[0], flickerA[1], 3);
+    PictureFlicker(flickerB[0], flickerB[1], 5);
+    CubeScene(6);
+    PictureFlicker(flickerA[0], flickerA[1], 8);
+    PictureFlicker(flickerB[0], flickerB[1], 10);
+
+    MutedScene(sceneB1, "B1");
+    PictureFlicker(flickerA[0], flickerA[1], 12);
+    PictureFlicker(flickerB[0], flickerB[1], 13);
+    CubeScene(14);
+
+    MutedScene(sceneB3, "B3");
+    PictureFlicker(flickerA[0], flickerA[1], 12);
+    PictureFlicker(flickerB[0], flickerB[1], 13);
+
+    MutedScene(sceneB5, "B5");
+
+    DemoTrace("credits");
+    LoadScreenMatrices();
+    engineSystem.SetTime(0);
+    glBindTexture(GL_TEXTURE_2D, 125);
+    while (!Quit()) {
+        ClearToBlack();
+        if (engineSystem.GetTime() >= 300) break;
+        glDisable(GL_BLEND);
+        glColor4f(1, 1, 1, 1);
+        DrawScreenQuad();
+        engineSystem.Swap();
+    }
+
+    fileSystem.ReleaseFiles();
+    DemoTrace("end");
     return 0;
 }

@@ -2,6 +2,9 @@
 // The engine's global objects. They are defined together in globals.cpp so
 // that they come to life in this order and die in the reverse one.
 
+#include "resources/texture.h"
+#include "scene/scene.h"
+#include "sound/sound_system.h"
 #include "system/debug_system.h"
 #include "system/run_flags.h"
 #include "system/system.h"
@@ -9,3 +12,12 @@
 
 extern System engineSystem;
 extern FileSystem fileSystem;
+extern Scene sceneWuerfel;  // "WUERFEL.LWS"
+extern Scene sceneB1;       // "B1.LWS"
+extern Scene sceneB3;       // "B3.LWS"
+extern Scene sceneB5;       // "B5.LWS"
+extern SoundSystem mainMusic;
+
+// The demo's own pictures: slots 0 to 5 are loaded, 6 to 9 only created.
+constexpr int PictureSlots = 10;
+extern Texture* pictures[PictureSlots];

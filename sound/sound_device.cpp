@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sound/mixer.h"
+#include "sound/sound_library.h"
 
 namespace snd {
 namespace {
@@ -74,6 +75,7 @@ bool Init(int id, uint32_t frequency, uint32_t flags) {
     Mixer& mixer = TheMixer();
     mixer.Reset();
     mixer.SetFrequency(frequency);
+    mixer.Add(&LibrarySource());
     mixer.SetRunning(true);
     if (id == DefaultOutput) {
         if (!OpenSdlOutput(frequency)) {
@@ -103,7 +105,10 @@ bool Start() {
 
 bool Stop() {
     if (!device.started) return false;
+    // Output first: once SetRunning returns no mix call is under way, so
+    // every channel stops exactly where it was last heard.
     TheMixer().SetRunning(false);
+    StopAllChannels();
     return true;
 }
 

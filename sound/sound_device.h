@@ -10,15 +10,19 @@ enum DeviceId : int {
     NullOutput = -2,     // no sound card: the mix is rendered in real time into nothing
 };
 
-// Starts the device at `frequency` Hz; the output starts running. `flags`
-// are accepted for the callers' sake and select nothing yet. False when the
-// device cannot be opened; nothing is left started then.
+// Starts the device at `frequency` Hz; the output starts running and pulls
+// the sound library's mix (sound_library.h). `flags` are accepted for the
+// callers' sake and select nothing yet. False when the device cannot be
+// opened; nothing is left started then.
 bool Init(int device, uint32_t frequency, uint32_t flags);
 // Distance, roll-off and Doppler factors for 3D sound (kept for callers).
 void Set3DFactors(float distance, float rolloff, float doppler);
-// Runs the whole output again after Stop. False when not started.
+// Runs the whole output again after Stop. False when not started. Library
+// channels stopped by Stop stay stopped until they are played again.
 bool Start();
-// Stops the whole output: every source freezes where it is.
+// Stops the whole output: every source freezes where it is, and every module
+// and sample playback of the sound library stops (modules keep their
+// position). False when not started.
 bool Stop();
 // Shuts the device down. Safe when not started.
 void Free();

@@ -1,0 +1,507 @@
+#include "sound/sound_library.h"
+
+#include <libopenmpt/libopenmpt.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+namespace snd {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int MinRate = 100;
+constexpr int MaxRate = 1000000;
+constexpr uint32_t MaxPlaybacksLimit = 65535;
+// Module rendering is cut into slices so that the position can be told for
+// every slice; a mix call never has more than this many slices.
+constexpr int MaxSlicesPerMix = 32;
+constexpr int MinSliceFrames = 128;
+
+int ClampVolume(int volume) { return std::clamp(volume, 0, 100); }
+
+// Pan -100..100 as a balance: the far side is turned down, the near side stays.
+void Gains(int volume, int pan, float* left, float* right) {
+    const float v = static_cast<float>(volume) / 100.0f;
+    *left = v * (pan > 0 ? static_cast<float>(100 - pan) / 100.0f : 1.0f);
+    *right = v * (pan < 0 ? static_cast<float>(100 + pan) / 100.0f : 1.0f);
+}
+
+struct PositionMark {
+    uint64_t frame;     // library mix frame at which the slice starts
+    uint32_t position;  // order | row << 16 at that frame
+};
+
+struct Module {
+    openmpt_module* mod = nullptr;
+    int volume = 100;
+    int pan = 0;
+    int frequency = 0;  // 0: the device's rate
+    double appliedFactor = 1.0;
+    bool playing = false;
+    // What is heard before the first mark of the last mix call.
+    uint32_t heardBase = 0;
+    std::vector<PositionMark> marks;  // slices of the last mix call, in order
+};
+
+struct SampleData {
+    std::vector<float> frames;  // interleaved, `channels` per frame
+    int channels = 1;           // 1 or 2
+    uint32_t rate = 44100;
+    uint64_t count = 0;  // frames
+};
+
+struct Sample {
+    std::shared_ptr<const SampleData> data;
+    uint32_t maxPlaybacks = 1;
+    uint32_t active = 0;
+};
+
+struct Playback {
+    Handle sample = 0;
+    std::shared_ptr<const SampleData> data;
+    double position = 0.0;  // in sample frames
+    int rate = 44100;
+    int volume = 100;
+    int pan = 0;
+    bool loop = false;
+};
+
+struct LastMix {
+    uint64_t start = 0;
+    int frames = 0;
+    uint32_t frequency = 0;
+    Clock::time_point time{};
+};
+
+uint32_t PositionOf(openmpt_module* mod) {
+    const uint32_t order = static_cast<uint32_t>(std::max(0, openmpt_module_get_current_order(mod))) & 0xFFFFu;
+    const uint32_t row = static_cast<uint32_t>(std::max(0, openmpt_module_get_current_row(mod))) & 0xFFFFu;
+    return order | row << 16;
+}
+
+class Library {
+public:
+    Handle AddModule(openmpt_module* mod) {
+        auto module = std::make_unique<Module>();
+        module->mod = mod;
+        module->marks.reserve(MaxSlicesPerMix + 2);
+        std::lock_guard guard(lock_);
+        const Handle handle = NewHandle();
+        modules_.emplace(handle, std::move(module));
+        return handle;
+    }
+
+    bool Play(Handle handle, uint32_t position, bool loop) {
+        std::lock_guard guard(lock_);
+        Module* m = FindModule(handle);
+        if (m == nullptr) return false;
+        const int32_t order = static_cast<int32_t>(position & 0xFFFFu);
+        const int32_t row = static_cast<int32_t>(position >> 16);
+        if (order >= openmpt_module_get_num_orders(m->mod)) return false;
+        const int32_t pattern = openmpt_module_get_order_pattern(m->mod, order);
+        if (pattern < 0 || pattern >= openmpt_module_get_num_patterns(m->mod)) return false;  // a skip or end marker
+        if (row >= openmpt_module_get_pattern_num_rows(m->mod, pattern)) return false;
+        openmpt_module_set_repeat_count(m->mod, loop ? -1 : 0);
+        openmpt_module_set_position_order_row(m->mod, order, row);
+        m->playing = true;
+        m->marks.clear();
+        m->heardBase = position;
+        return true;
+    }
+
+    openmpt_module* RemoveModule(Handle handle) {
+        std::lock_guard guard(lock_);
+        auto it = modules_.find(handle);
+        if (it == modules_.end()) return nullptr;
+        openmpt_module* mod = it->second->mod;
+        modules_.erase(it);
+        return mod;
+    }
+
+    uint32_t Position(Handle handle) {
+        std::lock_guard guard(lock_);
+        Module* m = FindModule(handle);
+        if (m == nullptr) return 0;
+        const uint64_t heard = HeardFrame();
+        uint32_t position = m->heardBase;
+        for (const PositionMark& mark : m->marks) {
+            if (mark.frame > heard) break;
+            position = mark.position;
+        }
+        return position;
+    }
+
+    bool SetAttributes(Handle handle, int frequency, int volume, int pan) {
+        std::lock_guard guard(lock_);
+        volume = ClampVolume(volume);
+        const bool keepPan = pan == -101;
+        pan = std::clamp(pan, -100, 100);
+        const bool keepFrequency = frequency <= 0;
+        frequency = std::clamp(frequency, MinRate, MaxRate);
+        if (Module* m = FindModule(handle)) {
+            m->volume = volume;
+            if (!keepPan) m->pan = pan;
+            if (!keepFrequency) m->frequency = frequency;
+            return true;
+        }
+        auto apply = [&](Playback& p) {
+            p.volume = volume;
+            if (!keepPan) p.pan = pan;
+            if (!keepFrequency) p.rate = frequency;
+        };
+        if (auto it = playbacks_.find(handle); it != playbacks_.end()) {
+            apply(it->second);
+            return true;
+        }
+        if (samples_.count(handle) != 0) {
+            for (auto& [channel, playback] : playbacks_)
+                if (playback.sample == handle) apply(playback);
+            return true;
+        }
+        return false;
+    }
+
+    bool Stop(Handle handle) {
+        std::lock_guard guard(lock_);
+        if (Module* m = FindModule(handle)) {
+            m->playing = false;
+            return true;
+        }
+        if (auto it = playbacks_.find(handle); it != playbacks_.end()) {
+            ErasePlayback(it);
+            return true;
+        }
+        if (samples_.count(handle) != 0) {
+            StopPlaybacksOf(handle);
+            return true;
+        }
+        return false;
+    }
+
+    void StopAll() {
+        std::lock_guard guard(lock_);
+        for (auto& [handle, m] : modules_) m->playing = false;
+        playbacks_.clear();
+        for (auto& [handle, s] : samples_) s.active = 0;
+    }
+
+    Handle AddSample(std::shared_ptr<const SampleData> data, uint32_t maxPlaybacks) {
+        std::lock_guard guard(lock_);
+        const Handle handle = NewHandle();
+        samples_.emplace(handle, Sample{std::move(data), maxPlaybacks, 0});
+        return handle;
+    }
+
+    Handle PlaySample(Handle handle, uint32_t start, int frequency, int volume, int pan, bool loop) {
+        std::lock_guard guard(lock_);
+        auto it = samples_.find(handle);
+        if (it == samples_.end()) return 0;
+        Sample& sample = it->second;
+        if (start >= sample.data->count) return 0;
+        if (sample.active >= sample.maxPlaybacks) return 0;
+        Playback p;
+        p.sample = handle;
+        p.data = sample.data;
+        p.position = static_cast<double>(start);
+        p.rate = frequency <= 0 ? static_cast<int>(sample.data->rate) : std::clamp(frequency, MinRate, MaxRate);
+        p.volume = ClampVolume(volume);
+        p.pan = pan == -101 ? 0 : std::clamp(pan, -100, 100);
+        p.loop = loop;
+        const Handle channel = NewHandle();
+        playbacks_.emplace(channel, std::move(p));
+        ++sample.active;
+        return channel;
+    }
+
+    bool RemoveSample(Handle handle) {
+        std::lock_guard guard(lock_);
+        auto it = samples_.find(handle);
+        if (it == samples_.end()) return false;
+        StopPlaybacksOf(handle);
+        samples_.erase(it);
+        return true;
+    }
+
+    // The output's thread: adds everything that plays into `out`.
+    void Mix(float* out, int frames, uint32_t frequency) {
+        if (frames <= 0 || frequency == 0) return;
+        std::lock_guard guard(lock_);
+        last_ = LastMix{mixed_, frames, frequency, Clock::now()};
+        for (auto& [handle, m] : modules_) {
+            if (!m->marks.empty()) m->heardBase = m->marks.back().position;
+            m->marks.clear();
+            if (m->playing) RenderModule(*m, out, frames, frequency);
+        }
+        for (auto it = playbacks_.begin(); it != playbacks_.end();) {
+            if (MixPlayback(it->second, out, frames, frequency))
+                ++it;
+            else
+                it = ErasePlayback(it);
+        }
+        mixed_ += static_cast<uint64_t>(frames);
+    }
+
+private:
+    Handle NewHandle() {
+        for (;;) {
+            const Handle handle = next_++;
+            if (handle == 0) continue;
+            if (modules_.count(handle) || samples_.count(handle) || playbacks_.count(handle)) continue;
+            return handle;
+        }
+    }
+
+    Module* FindModule(Handle handle) {
+        auto it = modules_.find(handle);
+        return it == modules_.end() ? nullptr : it->second.get();
+    }
+
+    std::map<Handle, Playback>::iterator ErasePlayback(std::map<Handle, Playback>::iterator it) {
+        auto sample = samples_.find(it->second.sample);
+        if (sample != samples_.end() && sample->second.active > 0) --sample->second.active;
+        return playbacks_.erase(it);
+    }
+
+    void StopPlaybacksOf(Handle sample) {
+        for (auto it = playbacks_.begin(); it != playbacks_.end();) {
+            if (it->second.sample == sample)
+                it = ErasePlayback(it);
+            else
+                ++it;
+        }
+    }
+
+    // Which library frame the listener hears now: the last mix call started
+    // playing when it was made and lasts `frames` frames.
+    uint64_t HeardFrame() const {
+        if (last_.frames == 0) return mixed_;
+        const double elapsed = std::chrono::duration<double>(Clock::now() - last_.time).count();
+        const double frames = std::clamp(elapsed * last_.frequency, 0.0, static_cast<double>(last_.frames));
+        return last_.start + static_cast<uint64_t>(frames);
+    }
+
+    void RenderModule(Module& m, float* out, int frames, uint32_t frequency) {
+        const double factor = m.frequency > 0 ? static_cast<double>(m.frequency) / frequency : 1.0;
+        if (factor != m.appliedFactor) {
+            openmpt_module_ctl_set_floatingpoint(m.mod, "play.tempo_factor", factor);
+            openmpt_module_ctl_set_floatingpoint(m.mod, "play.pitch_factor", factor);
+            m.appliedFactor = factor;
+        }
+        if (scratch_.size() < static_cast<size_t>(frames) * 2) scratch_.resize(static_cast<size_t>(frames) * 2);
+        const int slice = std::max(MinSliceFrames, (frames + MaxSlicesPerMix - 1) / MaxSlicesPerMix);
+        int done = 0;
+        while (done < frames) {
+            const int want = std::min(slice, frames - done);
+            const uint32_t position = PositionOf(m.mod);
+            const size_t got = openmpt_module_read_interleaved_float_stereo(
+                m.mod, static_cast<int32_t>(frequency), static_cast<size_t>(want), scratch_.data() + done * 2);
+            if (got > 0) m.marks.push_back({last_.start + static_cast<uint64_t>(done), position});
+            done += static_cast<int>(got);
+            if (static_cast<int>(got) < want) {
+                m.playing = false;  // the end of the song: silence, the last position stays
+                break;
+            }
+        }
+        float left, right;
+        Gains(m.volume, m.pan, &left, &right);
+        for (int i = 0; i < done; ++i) {
+            out[2 * i] += scratch_[2 * i] * left;
+            out[2 * i + 1] += scratch_[2 * i + 1] * right;
+        }
+    }
+
+    // False once a playback has played to its end.
+    static bool MixPlayback(Playback& p, float* out, int frames, uint32_t frequency) {
+        const SampleData& d = *p.data;
+        const double count = static_cast<double>(d.count);
+        const double step = static_cast<double>(p.rate) / frequency;
+        float left, right;
+        Gains(p.volume, p.pan, &left, &right);
+        for (int i = 0; i < frames; ++i) {
+            if (p.position >= count) {
+                if (!p.loop) return false;
+                p.position = std::fmod(p.position, count);
+            }
+            const uint64_t index = static_cast<uint64_t>(p.position);
+            const float frac = static_cast<float>(p.position - static_cast<double>(index));
+            const uint64_t next = index + 1 < d.count ? index + 1 : (p.loop ? 0 : index);
+            if (d.channels == 1) {
+                const float a = d.frames[index];
+                const float s = a + (d.frames[next] - a) * frac;
+                out[2 * i] += s * left;
+                out[2 * i + 1] += s * right;
+            } else {
+                const float al = d.frames[2 * index];
+                const float ar = d.frames[2 * index + 1];
+                out[2 * i] += (al + (d.frames[2 * next] - al) * frac) * left;
+                out[2 * i + 1] += (ar + (d.frames[2 * next + 1] - ar) * frac) * right;
+            }
+            p.position += step;
+        }
+        return p.loop || p.position < count;
+    }
+
+    std::mutex lock_;
+    Handle next_ = 1;
+    std::unordered_map<Handle, std::unique_ptr<Module>> modules_;
+    std::unordered_map<Handle, Sample> samples_;
+    std::map<Handle, Playback> playbacks_;  // oldest first
+    uint64_t mixed_ = 0;                    // frames mixed since the start of the process
+    LastMix last_;
+    std::vector<float> scratch_;
+};
+
+// Never destroyed: the output's thread may still pull while static objects
+// go at exit.
+Library& Lib() {
+    static Library* library = new Library;
+    return *library;
+}
+
+class LibraryMixSource final : public Source {
+public:
+    void MixInto(float* out, int frames, uint32_t frequency) override { Lib().Mix(out, frames, frequency); }
+};
+
+// libsndfile reads the caller's bytes in place through these.
+struct MemoryReader {
+    const uint8_t* bytes;
+    sf_count_t size;
+    sf_count_t position;
+};
+
+sf_count_t ReaderLength(void* user) { return static_cast<MemoryReader*>(user)->size; }
+
+sf_count_t ReaderSeek(sf_count_t offset, int whence, void* user) {
+    auto* r = static_cast<MemoryReader*>(user);
+    sf_count_t base = 0;
+    if (whence == SEEK_CUR)
+        base = r->position;
+    else if (whence == SEEK_END)
+        base = r->size;
+    else if (whence != SEEK_SET)
+        return -1;
+    if ((offset > 0 && base > r->size - offset) || base + offset < 0) return -1;
+    r->position = base + offset;
+    return r->position;
+}
+
+sf_count_t ReaderRead(void* ptr, sf_count_t count, void* user) {
+    auto* r = static_cast<MemoryReader*>(user);
+    if (count <= 0 || r->position >= r->size) return 0;
+    const sf_count_t n = std::min(count, r->size - r->position);
+    std::memcpy(ptr, r->bytes + r->position, static_cast<size_t>(n));
+    r->position += n;
+    return n;
+}
+
+sf_count_t ReaderWrite(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t ReaderTell(void* user) { return static_cast<MemoryReader*>(user)->position; }
+
+std::shared_ptr<SampleData> DecodeSample(const uint8_t* bytes, uint32_t size) {
+    SF_VIRTUAL_IO io = {ReaderLength, ReaderSeek, ReaderRead, ReaderWrite, ReaderTell};
+    MemoryReader reader{bytes, static_cast<sf_count_t>(size), 0};
+    SF_INFO info = {};
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &reader);
+    if (file == nullptr) return nullptr;
+    std::shared_ptr<SampleData> data;
+    if (info.channels >= 1 && info.samplerate >= MinRate && info.samplerate <= MaxRate) {
+        data = std::make_shared<SampleData>();
+        data->channels = info.channels == 1 ? 1 : 2;
+        data->rate = static_cast<uint32_t>(info.samplerate);
+        constexpr sf_count_t Chunk = 4096;
+        std::vector<float> chunk(static_cast<size_t>(Chunk) * static_cast<size_t>(info.channels));
+        for (;;) {
+            const sf_count_t got = sf_readf_float(file, chunk.data(), Chunk);
+            if (got <= 0) break;
+            if (data->count + static_cast<uint64_t>(got) > MaxSampleFrames) {
+                data.reset();
+                break;
+            }
+            for (sf_count_t f = 0; f < got; ++f) {
+                for (int c = 0; c < data->channels; ++c) {
+                    const float v = chunk[static_cast<size_t>(f * info.channels + c)];
+                    data->frames.push_back(std::isfinite(v) ? v : 0.0f);
+                }
+            }
+            data->count += static_cast<uint64_t>(got);
+        }
+        if (data && data->count == 0) data.reset();
+    }
+    sf_close(file);
+    return data;
+}
+
+}  // namespace
+
+Handle MusicLoad(const uint8_t* bytes, uint32_t size, uint32_t flags) {
+    (void)flags;
+    if (bytes == nullptr || size == 0) return 0;
+    int error = 0;
+    const char* message = nullptr;
+    // libopenmpt copies what it needs: the caller's bytes may go after this.
+    openmpt_module* mod = openmpt_module_create_from_memory2(bytes, size, openmpt_log_func_silent, nullptr,
+                                                             openmpt_error_func_ignore, nullptr, &error, &message,
+                                                             nullptr);
+    if (message != nullptr) openmpt_free_string(message);
+    if (mod == nullptr) return 0;
+    if (openmpt_module_get_num_orders(mod) <= 0 || openmpt_module_get_num_patterns(mod) <= 0) {
+        openmpt_module_destroy(mod);
+        return 0;
+    }
+    // Keep the seek exact, and end in silence rather than with a fade.
+    openmpt_module_ctl_set_boolean(mod, "seek.sync_samples", 1);
+    openmpt_module_ctl_set_text(mod, "play.at_end", "stop");
+    return Lib().AddModule(mod);
+}
+
+bool MusicPlayEx(Handle music, uint32_t position, uint32_t flags, bool reset) {
+    (void)reset;
+    return Lib().Play(music, position, (flags & 4u) != 0);
+}
+
+void MusicFree(Handle music) {
+    if (openmpt_module* mod = Lib().RemoveModule(music)) openmpt_module_destroy(mod);
+}
+
+uint32_t ChannelGetPosition(Handle channel) { return Lib().Position(channel); }
+
+bool ChannelSetAttributes(Handle channel, int frequency, int volume, int pan) {
+    return Lib().SetAttributes(channel, frequency, volume, pan);
+}
+
+bool ChannelStop(Handle channel) { return Lib().Stop(channel); }
+
+Handle SampleLoad(const uint8_t* bytes, uint32_t size, uint32_t maxPlaybacks, uint32_t flags) {
+    (void)flags;
+    if (bytes == nullptr || size == 0 || maxPlaybacks == 0 || maxPlaybacks > MaxPlaybacksLimit) return 0;
+    std::shared_ptr<SampleData> data = DecodeSample(bytes, size);
+    if (!data) return 0;
+    return Lib().AddSample(std::move(data), maxPlaybacks);
+}
+
+Handle SamplePlayEx(Handle sample, uint32_t start, int frequency, int volume, int pan, bool loop) {
+    return Lib().PlaySample(sample, start, frequency, volume, pan, loop);
+}
+
+void SampleFree(Handle sample) { Lib().RemoveSample(sample); }
+
+Source& LibrarySource() {
+    static LibraryMixSource* source = new LibraryMixSource;
+    return *source;
+}
+
+void StopAllChannels() { Lib().StopAll(); }
+
+}  // namespace snd

@@ -1,0 +1,103 @@
+#pragma once
+// Our sound library: music modules (libopenmpt) and samples (libsndfile),
+// mixed at the device's frequency and played through the device of
+// sound_device.h (SDL audio, or the real-time null output).
+//
+// Handles are 32-bit, 0 means none. Every handle is issued once, so a stale
+// or foreign handle matches nothing and the call does nothing (false / 0).
+// Every operation may be called from any thread; they are serialised against
+// each other and against the output's thread.
+//
+// Semantics we fix:
+// - Position: order | row << 16 of what is being heard (the estimate is off
+//   by at most one output buffer). A module that was never played reads 0.
+// - Play flags: 4 loops the module at its end; without it the module stops at
+//   its end and keeps its last order and row as its position.
+// - Volume: 0 to 100, linear in amplitude (40 is 40 %); 0 is silent, values
+//   above 100 count as 100 and values below 0 as 0.
+// - Global stop (snd::Stop): the output stops and every channel stops with it:
+//   modules keep the position they had, sample playbacks end. snd::Start runs
+//   the output again but restarts nothing: a module sounds again only when it
+//   is played again. So a module a scene started does not come back when the
+//   main music is restarted after that scene.
+// - The device need not be started to load or play; nothing advances until
+//   an output pulls the mix.
+
+#include <cstdint>
+
+#include "sound/mixer.h"
+#include "sound/sound_device.h"
+
+namespace snd {
+
+using Handle = uint32_t;  // 0 = none
+
+// ---- Modules ----------------------------------------------------------------
+
+// Loads a module of any format libopenmpt reads. The library keeps its own
+// copy: `bytes` may go as soon as this returns. 0 when the bytes are not a
+// module. `flags` select nothing.
+Handle MusicLoad(const uint8_t* bytes, uint32_t size, uint32_t flags);
+
+// Plays from position = order | row << 16 (each 16 bits); flags & 4: loop at
+// the end, otherwise stop there. `reset`: accepted, ignored. False for an
+// unknown handle or a position outside the song (the module is then left
+// as it was).
+bool MusicPlayEx(Handle music, uint32_t position, uint32_t flags, bool reset);
+
+// Stops and frees the module. An unknown handle is ignored.
+void MusicFree(Handle music);
+
+// ---- Channels (a module, a sample playback, or a sample = all its playbacks)
+
+// order | row << 16 of what is being heard on a module; 0 for any other
+// handle.
+uint32_t ChannelGetPosition(Handle channel);
+
+// volume 0..100 (0 silent, above 100 clamped, below 0 silent); frequency: a
+// value <= 0 (-1, 0) leaves it as is, otherwise the playback rate in Hz
+// (100..1000000; a module at twice the device rate plays twice as fast and
+// an octave up); pan: -101 leaves it as is, otherwise -100 (left) .. 100
+// (right), clamped. On a sample handle it applies to every playback of it.
+// False for an unknown handle.
+bool ChannelSetAttributes(Handle channel, int frequency, int volume, int pan);
+
+// Stops a module (it keeps its position), one sample playback (its channel
+// handle is gone afterwards), or every playback of a sample. False for an
+// unknown handle.
+bool ChannelStop(Handle channel);
+
+// ---- Samples ----------------------------------------------------------------
+
+// Loads a sample from memory: WAV, AIFF, OGG Vorbis, FLAC and whatever else
+// libsndfile reads. At most `maxPlaybacks` (1..65535) play at once. Mono
+// stays mono; with more than two channels the first two are used. 0 when the
+// bytes are not a sound, hold no frames, or decode to more than
+// MaxSampleFrames frames. `flags` select nothing.
+Handle SampleLoad(const uint8_t* bytes, uint32_t size, uint32_t maxPlaybacks, uint32_t flags);
+constexpr uint32_t MaxSampleFrames = 1u << 25;  // about 12 minutes at 44100 Hz
+
+// Starts one playback and returns its channel handle. `start`: first frame
+// of the sample to play; frequency <= 0 (-1): the sample's own rate, else
+// Hz (clamped to 100..1000000); volume 0..100 as above; pan -101: centre,
+// else -100..100. A playback that is not looped ends by itself at the end of
+// the sample. 0 when the sample is unknown, `start` lies past its end, or
+// maxPlaybacks of it are already playing (the new one is refused; nothing
+// is cut off).
+Handle SamplePlayEx(Handle sample, uint32_t start, int frequency, int volume, int pan, bool loop);
+
+// Stops every playback of the sample and frees it. Unknown handles are
+// ignored.
+void SampleFree(Handle sample);
+
+// ---- Plumbing -----------------------------------------------------------------
+
+// Everything the library plays, as one source of a mixer. snd::Init adds it
+// to the device's mixer; a test may mix it into a mixer of its own instead
+// (never both at once).
+Source& LibrarySource();
+
+// Stops every module and sample playback (snd::Stop does this).
+void StopAllChannels();
+
+}  // namespace snd

@@ -2,8 +2,9 @@
 // An offscreen OpenGL context for tests that draw: EGL on Mesa's surfaceless
 // platform with a pbuffer (RGBA 8 bits per channel, 16-bit depth) and a
 // compatibility-profile context, so fixed function and GLU work without a
-// display. The context is made current on the constructing thread; the
-// Mesa display stays initialised until the process ends.
+// display (offscreen::EglPbuffer, shared with the tools). The context is made
+// current on the constructing thread; the Mesa display stays initialised
+// until the process ends.
 // Construction never throws; a test checks
 //     ASSERT_TRUE(gl.ok()) << gl.error();
 // so that a machine without a usable context fails the test with the reason.
@@ -12,6 +13,8 @@
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "offscreen/egl_pbuffer.h"
 
 struct Rgba {
     uint8_t r, g, b, a;
@@ -30,32 +33,21 @@ struct PixelImage {
 
 class GlOffscreen {
 public:
-    explicit GlOffscreen(int width = 640, int height = 480);
-    ~GlOffscreen();
+    explicit GlOffscreen(int width = 640, int height = 480) : context_(width, height) {}
     GlOffscreen(const GlOffscreen&) = delete;
     GlOffscreen& operator=(const GlOffscreen&) = delete;
 
     // True when the context exists and is current; otherwise error() says
     // which step failed and with which EGL error.
-    bool ok() const { return context_ != nullptr; }
-    const std::string& error() const { return error_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
+    bool ok() const { return context_.ok(); }
+    const std::string& error() const { return context_.error(); }
+    int width() const { return context_.width(); }
+    int height() const { return context_.height(); }
 
     // Finishes drawing and reads the colour buffer. Leaves the GL state as it
     // was (pixel pack settings included).
     PixelImage ReadPixels() const;
 
 private:
-    bool Fail(const std::string& step);
-    void Release();
-
-    int width_;
-    int height_;
-    std::string error_;
-    // EGLDisplay, EGLSurface, EGLContext (kept out of the header so tests
-    // need no EGL or X11 headers).
-    void* display_ = nullptr;
-    void* surface_ = nullptr;
-    void* context_ = nullptr;
+    offscreen::EglPbuffer context_;
 };

@@ -1,0 +1,130 @@
+#include "lwview/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace lwview {
+
+namespace {
+
+// A whole decimal number in [low, high]; no sign other than a leading minus,
+// no spaces, nothing after it.
+bool ParseInt(const std::string& text, long low, long high, int* value) {
+    if (text.empty() || text.size() > 12) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (!digit && !(i == 0 && text[i] == '-' && text.size() > 1)) return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
+    *value = static_cast<int>(parsed);
+    return true;
+}
+
+// "A<separator>B" into two numbers in [low, high].
+bool ParsePair(const std::string& text, char separator, long low, long high, int* first, int* second) {
+    const size_t at = text.find(separator);
+    if (at == std::string::npos) return false;
+    return ParseInt(text.substr(0, at), low, high, first) && ParseInt(text.substr(at + 1), low, high, second);
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
+    *options = Options{};
+    bool haveDir = false;
+    bool haveDat = false;
+    bool haveFrames = false;
+    bool havePng = false;
+    bool haveSize = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i] ? argv[i] : "";
+        if (argument == "--help" || argument == "-h") {
+            options->help = true;
+            return true;
+        }
+        const bool takesValue = argument == "--dir" || argument == "--dat" || argument == "--frames" ||
+                                argument == "--png" || argument == "--size";
+        if (takesValue) {
+            if (i + 1 >= argc || argv[i + 1] == nullptr) {
+                *error = argument + " needs a value";
+                return false;
+            }
+            const std::string value = argv[++i];
+            bool* seen = argument == "--dir"      ? &haveDir
+                         : argument == "--dat"    ? &haveDat
+                         : argument == "--frames" ? &haveFrames
+                         : argument == "--png"    ? &havePng
+                                                  : &haveSize;
+            if (*seen) {
+                *error = argument + " given twice";
+                return false;
+            }
+            *seen = true;
+            if (argument == "--dir" || argument == "--dat") {
+                if (value.empty()) {
+                    *error = argument + " needs a non-empty path";
+                    return false;
+                }
+                options->source = value;
+                options->fromDataFile = argument == "--dat";
+            } else if (argument == "--png") {
+                if (value.empty()) {
+                    *error = "--png needs a non-empty directory";
+                    return false;
+                }
+                options->outputDirectory = value;
+            } else if (argument == "--frames") {
+                if (!ParsePair(value, ':', 0, kMaxFrame, &options->firstFrame, &options->lastFrame)) {
+                    *error = "--frames wants A:B, two whole numbers from 0 to " + std::to_string(kMaxFrame) +
+                             " (got \"" + value + "\")";
+                    return false;
+                }
+                if (options->firstFrame > options->lastFrame) {
+                    *error = "--frames " + value + ": the first frame comes after the last";
+                    return false;
+                }
+            } else {
+                if (!ParsePair(value, 'x', 1, kMaxSide, &options->width, &options->height)) {
+                    *error = "--size wants WxH, two whole numbers from 1 to " + std::to_string(kMaxSide) + " (got \"" +
+                             value + "\")";
+                    return false;
+                }
+            }
+            continue;
+        }
+        if (argument.size() > 1 && argument[0] == '-') {
+            *error = "unknown option " + argument;
+            return false;
+        }
+        if (!options->scene.empty()) {
+            *error = "more than one scene given (" + options->scene + ", " + argument + ")";
+            return false;
+        }
+        if (argument.empty()) {
+            *error = "the scene name is empty";
+            return false;
+        }
+        options->scene = argument;
+    }
+    if (options->scene.empty()) {
+        *error = "no scene given";
+        return false;
+    }
+    if (haveDir == haveDat) {
+        *error =
+            haveDir ? "give either --dir or --dat, not both" : "give the files' source with --dir DIR or --dat A.DAT";
+        return false;
+    }
+    if (haveFrames != havePng) {
+        *error = haveFrames ? "--frames needs --png OUTDIR" : "--png needs --frames A:B";
+        return false;
+    }
+    options->pictures = haveFrames;
+    return true;
+}
+
+}  // namespace lwview

@@ -38,6 +38,7 @@
 #include "offscreen/egl_pbuffer.h"
 #include "resources/texture.h"
 #include "scene/scene.h"
+#include "system/fixed_gl_state.h"
 #include "system/platform/platform.h"
 #include "system/system.h"
 #include "vfs/file_system.h"
@@ -263,19 +264,6 @@ size_t WriteScene(const fs::path& directory) {
     scene.TargetItem(lws::ItemId(lws::ItemKind::Object, 0));
     scene.Save(directory / "bench.lws");
     return ground.triangles.size() + torus.triangles.size() + sphere.triangles.size() + flat.triangles.size();
-}
-
-void SetFixedGlState() {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClearDepth(1.0);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_NORMALIZE);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_COLOR_MATERIAL);
 }
 
 struct Stats {

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "system/crash_guard.h"
+#include "system/fixed_gl_state.h"
 #include "system/debug_system.h"
 #include "system/system.h"
 
@@ -29,18 +30,6 @@ Fullscreen EnterFullscreen(System& system) {
     return platform::EnterFullscreen(system.window, wanted) ? Fullscreen::Entered : Fullscreen::ModeRefused;
 }
 
-void SetFixedGlState() {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClearDepth(1.0);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_NORMALIZE);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_COLOR_MATERIAL);
-}
 
 // Steps after the main routine, each done once even when a crash interrupts
 // the teardown and it is entered again from the crash landing.

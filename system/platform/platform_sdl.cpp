@@ -92,6 +92,17 @@ uint32_t RealMilliseconds() {
 
 bool RegisterWindowClass(const char* className) {
     if (videoReady) return true;
+    // Without any display SDL would fall back to its invisible offscreen
+    // driver and the demo would play unseen; say so instead. Naming a driver
+    // in SDL_VIDEODRIVER still works.
+    auto set = [](const char* name) {
+        const char* value = SDL_getenv(name);
+        return value && *value;
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "roroz: no display found (DISPLAY is not set); the demo needs a graphical session\n");
+        return false;
+    }
     // X11 takes the window class from here; SDL reads it when it creates windows.
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");

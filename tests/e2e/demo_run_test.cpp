@@ -172,4 +172,13 @@ TEST_F(DemoRun, ModeNotOfferedEndsTheRunSilently) {
     EXPECT_EQ(demo.Output().find("roroz: "), std::string::npos) << "no box: " << demo.Output();
 }
 
+TEST_F(DemoRun, WithoutADisplayItSaysSoAndExitsWithOne) {
+    dir.Write("A.DAT", EmptyDataFile);
+    DemoProcess demo(ROROZ_EXE, dir.path(), {{"SDL_AUDIODRIVER", "dummy"}, {"DISPLAY", ""}});
+    int exitCode = -1;
+    ASSERT_GE(MillisecondsToExit(demo, 10000, &exitCode), 0) << demo.Output();
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_NE(demo.Output().find("no display found"), std::string::npos) << demo.Output();
+}
+
 }  // namespace

@@ -12,24 +12,12 @@
 #include "lwview/png_file.h"
 #include "offscreen/egl_pbuffer.h"
 #include "scene/scene.h"
+#include "system/fixed_gl_state.h"
 #include "system/platform/platform.h"
 #include "system/system.h"
 #include "vfs/file_system.h"
 
 namespace lwview {
-
-void SetFixedGlState() {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClearDepth(1.0);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_NORMALIZE);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_COLOR_MATERIAL);
-}
 
 void ViewerSettings(const Options& options, System* system) {
     System::SetDefaults(system->settings);

@@ -21,11 +21,6 @@ enum ExitCode : int {
     kExitBadArguments = 2,  // the command line
 };
 
-// The GL state the demo's render thread sets once its context exists; every
-// frame of the engine is drawn on top of it. (The render thread keeps its
-// own copy private; the picture mode has no render thread.)
-void SetFixedGlState();
-
 // Settings for the viewer: the engine's defaults at the requested size, in a
 // window, with the null sound output (the viewer plays no music of its own).
 void ViewerSettings(const Options& options, System* system);

@@ -11,7 +11,6 @@
         std::fflush(stderr);                             \
     } while (0)
 #else
-#define DemoTrace(...) \
-    do {               \
-    } while (0)
+template <typename... Arguments>
+inline void DemoTrace(const char*, const Arguments&...) {}
 #endif

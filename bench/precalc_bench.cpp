@@ -18,7 +18,10 @@ SceneObject* BuildGrid(Scene& scene, int w, int h, Surface* const* surfaces) {
     for (int y = 0; y <= h; ++y)
         for (int x = 0; x <= w; ++x)
             object->vertices.push_back(Vertex{{static_cast<float>(x), static_cast<float>((x * 7 + y * 3) % 5) * 0.1f,
-                                               static_cast<float>(y)}});
+                                               static_cast<float>(y)},
+                                              {},
+                                              0,
+                                              0});
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int a = y * (w + 1) + x, b = a + 1, c = a + w + 1, d = c + 1;

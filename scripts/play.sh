@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Installs the packages, builds the demo and plays it from the build folder,
-# where its data file A.DAT is expected.
+# Installs the packages, builds the demo and its default data file
+# (build/A.DAT, made by the content generator when missing or out of date)
+# and plays it full screen from the build folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DROROZ_BUILD_TESTS=OFF -DROROZ_BUILD_BENCH=OFF
-cmake --build build -j "$(nproc)" --target roroz
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "play.sh: no display found (DISPLAY is not set); the demo needs a graphical session." >&2
   exit 1
 fi
+bash scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DROROZ_BUILD_TESTS=OFF -DROROZ_BUILD_BENCH=OFF
+cmake --build build -j "$(nproc)" --target roroz demo_data
 cd build
 exec ./roroz

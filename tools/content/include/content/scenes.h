@@ -1,0 +1,23 @@
+#pragma once
+// The demo's four scenes. Key times are seconds at 30 frames per second;
+// the cube scene loops every 200 engine frames, the other three play 210.
+
+#include "content/scene_kit.h"
+
+namespace content {
+
+// Engine frames each scene is shown for at a time.
+constexpr int kCubeLoopFrames = 200;
+constexpr int kSceneFrames = 210;
+
+// The night sky two scenes share: a nebula on a sphere (layer 1) and sharp
+// stars in front of it (layer 2), both glowing, centred on the origin.
+ObjectFile SkyObject();
+void PlaceSky(SceneKit& kit, const ObjectFile& sky);
+
+SceneContent BuildWuerfelScene();  // "WUERFEL.LWS": the textured cube
+SceneContent BuildB1Scene();       // "B1.LWS": an orrery
+SceneContent BuildB3Scene();       // "B3.LWS": a corridor of gates
+SceneContent BuildB5Scene();       // "B5.LWS": the name in voxels
+
+}  // namespace content

@@ -21,24 +21,11 @@
 #include "message_box_recorder.h"
 #include "resources/texture.h"
 #include "scene/scene.h"
+#include "system/fixed_gl_state.h"
 #include "system/system.h"
 #include "vfs/file_system.h"
 
 namespace {
-
-// The demo's fixed GL state, as the render thread sets it.
-void SetFixedGlState() {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClearDepth(1.0);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_NORMALIZE);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_COLOR_MATERIAL);
-}
 
 // Everything the demo loads before its first phase, once for all tests.
 struct World {

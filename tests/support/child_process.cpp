@@ -1,4 +1,4 @@
-#include "tool_process.h"
+#include "child_process.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -6,13 +6,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
-ToolProcess::ToolProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::filesystem::path& workingDir, const std::vector<std::string>& unset)
-    : outputFile_(workingDir / "tool-output.txt") {
+ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::filesystem::path& workingDir, const Environment& set,
+                           const std::vector<std::string>& unset, const std::string& outputName)
+    : outputFile_(workingDir / outputName) {
     std::vector<std::string> words;
     words.push_back(program);
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -27,6 +29,7 @@ ToolProcess::ToolProcess(const std::string& program, const std::vector<std::stri
             dup2(out, 2);
         }
         if (chdir(workingDir.c_str()) != 0) _exit(126);
+        for (const auto& [name, value] : set) setenv(name.c_str(), value.c_str(), 1);
         for (const std::string& name : unset) unsetenv(name.c_str());
         execv(program.c_str(), argv.data());
         _exit(127);
@@ -37,14 +40,19 @@ ToolProcess::ToolProcess(const std::string& program, const std::vector<std::stri
     }
 }
 
-ToolProcess::~ToolProcess() {
+ChildProcess::~ChildProcess() {
     if (pid_ > 0 && !ended_) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
 }
 
-bool ToolProcess::WaitForExit(int timeoutMs, int* exitCode) {
+bool ChildProcess::Running() {
+    int code;
+    return !WaitForExit(0, &code);
+}
+
+bool ChildProcess::WaitForExit(int timeoutMs, int* exitCode) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!ended_) {
         int status = 0;
@@ -60,20 +68,18 @@ bool ToolProcess::WaitForExit(int timeoutMs, int* exitCode) {
     return true;
 }
 
-std::string ToolProcess::Output() const {
+std::string ChildProcess::Output() const {
     std::ifstream in(outputFile_);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-ToolResult RunTool(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::filesystem::path& workingDir, int timeoutMs, const std::vector<std::string>& unset) {
-    ToolResult result;
-    {
-        ToolProcess process(program, arguments, workingDir, unset);
-        result.ended = process.WaitForExit(timeoutMs, &result.exitCode);
-        result.output = process.Output();
-    }
+ChildResult RunChild(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::filesystem::path& workingDir, int timeoutMs, const std::vector<std::string>& unset) {
+    ChildResult result;
+    ChildProcess process(program, arguments, workingDir, {}, unset);
+    result.ended = process.WaitForExit(timeoutMs, &result.exitCode);
+    result.output = process.Output();
     return result;
 }

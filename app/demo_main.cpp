@@ -9,6 +9,7 @@
 
 #include "app/demo_trace.h"
 #include "app/globals.h"
+#include "app/screen_quad.h"
 #include "sound/sound_library.h"
 
 namespace {
@@ -24,29 +25,6 @@ bool FlashRow() { return (MusicPosition() & 0x70000) == 0; }
 
 void SetMusicVolume(int volume) { snd::ChannelSetAttributes(mainMusic.music, 0, volume, -101); }
 
-// Projection and model-view identity, model-view scaled by 2, 2, 1: the quad
-// of corners +-0.5 then covers the whole viewport.
-void LoadScreenMatrices() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glScalef(2.0f, 2.0f, 1.0f);
-}
-
-void DrawScreenQuad() {
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 1);
-    glVertex3f(-0.5f, 0.5f, 0);
-    glTexCoord2f(0, 0);
-    glVertex3f(-0.5f, -0.5f, 0);
-    glTexCoord2f(1, 0);
-    glVertex3f(0.5f, -0.5f, 0);
-    glTexCoord2f(1, 1);
-    glVertex3f(0.5f, 0.5f, 0);
-    glEnd();
-}
-
 void ClearToBlack() {
     glClearColor(0, 0, 0, 0);
     engineSystem.Clear();
@@ -55,9 +33,7 @@ void ClearToBlack() {
 // A picture filling the screen, drawn opaque.
 void PictureFrame() {
     ClearToBlack();
-    glDisable(GL_BLEND);
-    glColor4f(1, 1, 1, 1);
-    DrawScreenQuad();
+    DrawPictureFrame();
     engineSystem.Swap();
 }
 
@@ -71,26 +47,13 @@ void PictureFlicker(Texture* first, Texture* second, uint32_t endOrder) {
     glEnable(GL_TEXTURE_2D);
     bool showingFirst = false;  // nothing bound yet: the previous picture stays until the first switch
     while (!Quit()) {
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glScalef(2.0f, 2.0f, 1.0f);
+        LoadScreenModelView();
         if (engineSystem.GetTime() >= 4) {
             glBindTexture(GL_TEXTURE_2D, showingFirst ? second->glName : first->glName);
             showingFirst = !showingFirst;
             engineSystem.SetTime(0);
         }
-        float alpha = 1.0f;
-        if (FlashRow()) {
-            glClearColor(1, 1, 1, 1);
-            engineSystem.Clear();
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            alpha = 0.5f;
-        } else {
-            glDisable(GL_BLEND);
-        }
-        glColor4f(1, 1, 1, alpha);
-        DrawScreenQuad();
+        DrawFlickerFrame(engineSystem, FlashRow());
         engineSystem.Swap();
         if (MusicOrder() == endOrder) break;
     }
@@ -192,9 +155,7 @@ int DemoMain(RunFlagsWord* flags) {
     while (!Quit()) {
         ClearToBlack();
         if (engineSystem.GetTime() >= 300) break;
-        glDisable(GL_BLEND);
-        glColor4f(1, 1, 1, 1);
-        DrawScreenQuad();
+        DrawPictureFrame();
         engineSystem.Swap();
     }
 

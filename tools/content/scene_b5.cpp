@@ -55,6 +55,16 @@ SceneContent BuildB5Scene() {
     burst.Surface("Strahlen", PlainSurface({1, 1, 1}, 1.0f, false)
                                   .Block(PlanarImage(burst.Clip("strahlen.png"), 2, {0, 0, 0}, {30, 30, 1})));
 
+    // The credits that follow this scene draw with the lighting and the
+    // texturing its last draw leaves behind, so its last object is an unlit,
+    // textured, see-through plate, placed behind the camera where it is never
+    // seen.
+    ObjectFile plate("abspann.lwo");
+    plate.Layer("Abspann", Annulus(0.0f, 0.5f, 8, 1, {0, 0, -1}, false, plate.Tag("Abspann")));
+    plate.Surface("Abspann", PlainSurface({1, 1, 1}, 1.0f, false)
+                                 .Transparency(0.5f)
+                                 .Block(PlanarImage(plate.Clip("strahlen.png"), 2, {0, 0, 0}, {1, 1, 1})));
+
     ObjectFile spark("funke.lwo");
     spark.Layer("Funke", Crystal(0.09f, 0.24f, 0.24f, spark.Tag("Funke")));
     spark.Surface("Funke", PlainSurface({1.0f, 0.95f, 0.7f}, 1.0f, false));
@@ -118,6 +128,7 @@ SceneContent BuildB5Scene() {
     Motion backdrop = Still({0, 0, 14});
     backdrop.channels[5] = Line(0, 0.9);
     kit.Object(burst, 1, backdrop, {ParentRef{}, true});
+    kit.Object(plate, 1, Still({0, 0, -60}), {ParentRef{}, true});
 
     // Lights: a white key from the upper left and two coloured points
     // circling in front of the name in opposite directions.
@@ -142,7 +153,7 @@ SceneContent BuildB5Scene() {
     kit.Camera("Kamera", camera, name);
 
     SceneContent content{"B5.LWS", kit.Bytes(), {}, {}, kit.summary()};
-    AddObjects(content, {&logo, &ring, &burst, &spark});
+    AddObjects(content, {&logo, &ring, &burst, &spark, &plate});
     return content;
 }
 

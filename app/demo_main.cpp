@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 
+#include "app/demo_load.h"
 #include "app/demo_trace.h"
 #include "app/globals.h"
 #include "app/screen_quad.h"
@@ -93,31 +94,13 @@ void MutedScene(Scene& scene, const char* name) {
     DemoTrace("music restarted at order 11");
 }
 
-void Load() {
-    fileSystem.Mount(SourceKind::DataFile, "A.DAT", nullptr, 0);
-    for (Texture*& picture : pictures) picture = new Texture();
-    static const char* const files[6] = {"zat_1.jpg", "zat_2.jpg", "zat_3.jpg", "zat_4.jpg", "titel.jpg", "credits.bmp"};
-    for (int i = 0; i < 6; ++i) {
-        pictures[i]->glName = 120 + static_cast<uint32_t>(i);
-        pictures[i]->Load(fileSystem.Open(files[i]));
-    }
-    mainMusic.Load(fileSystem.Open("borvadrum.it"));
-    mainMusic.Play(0, 0, true);
-    Scene* scenes[4] = {&sceneWuerfel, &sceneB1, &sceneB3, &sceneB5};
-    static const char* const sceneFiles[4] = {"WUERFEL.LWS", "B1.LWS", "B3.LWS", "B5.LWS"};
-    for (int i = 0; i < 4; ++i) {
-        scenes[i]->Attach(&engineSystem);
-        scenes[i]->Load(&fileSystem, sceneFiles[i]);
-        scenes[i]->Precalc(&fileSystem);
-    }
-}
 
 }  // namespace
 
 int DemoMain(RunFlagsWord* flags) {
     runFlags = flags;
     DemoTrace("loading");
-    Load();
+    DemoLoad();
     if (!engineSystem.textureCache.Load(&fileSystem)) return 0;
 
     Texture* flickerA[2] = {pictures[0], pictures[1]};

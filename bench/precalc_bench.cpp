@@ -1,6 +1,9 @@
 // Time of SceneObject::Precalc on generated grids of 50,000 to 200,000
 // triangles: it must grow linearly with the face count.
-//     precalc_bench [repetitions]
+//     precalc_bench [repetitions [triangles...]]
+// Under `valgrind --tool=callgrind --toggle-collect='SceneObject::Precalc*'`
+// with one size at a time it gives instruction counts, which do not depend
+// on how busy the machine is.
 
 #include <algorithm>
 #include <chrono>
@@ -56,8 +59,11 @@ double MedianMs(int triangles, int repetitions) {
 
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::max(1000, std::atoi(argv[i])));
+    if (sizes.empty()) sizes = {50000, 100000, 200000};
     std::printf("%10s %12s %14s\n", "triangles", "median ms", "ns/triangle");
-    for (int triangles : {50000, 100000, 200000}) {
+    for (int triangles : sizes) {
         const double ms = MedianMs(triangles, repetitions);
         std::printf("%10d %12.2f %14.1f\n", triangles, ms, ms * 1e6 / triangles);
     }

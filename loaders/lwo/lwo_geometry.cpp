@@ -122,8 +122,10 @@ int64_t LwoLoader::ReadPTAG(uint32_t size) {
     return static_cast<int64_t>(consumed);
 }
 
-int64_t LwoLoader::ReadVMAP(uint32_t size) {
-    if (!currentObject) return 0;  // geometry before the first layer is skipped
+// The header both vertex-map chunks start with: type, dimension, name. Only
+// two-dimensional (UV) maps are read; `complaint` is the log line for others.
+// Returns the bytes consumed, or -1 for another dimension.
+int64_t LwoLoader::ReadMapHeader(const char* complaint) {
     uint32_t type = 0;
     uint16_t dimension = 0;
     char name[kNameBuffer];
@@ -131,10 +133,18 @@ int64_t LwoLoader::ReadVMAP(uint32_t size) {
     consumed += ReadU2(&dimension);
     consumed += ReadS0(name, sizeof name);
     if (dimension != 2) {
-        Log(2, "LWOLDR(ReadVMAP) - Loader encountered invalid vertex map \"%s\" in %s. The coordinate dimension is not 2(UV)!",
-            name, file->name.c_str());
+        Log(2, complaint, name, file->name.c_str());
         return -1;
     }
+    return static_cast<int64_t>(consumed);
+}
+
+int64_t LwoLoader::ReadVMAP(uint32_t size) {
+    if (!currentObject) return 0;  // geometry before the first layer is skipped
+    const int64_t header = ReadMapHeader(
+        "LWOLDR(ReadVMAP) - Loader encountered invalid vertex map \"%s\" in %s. The coordinate dimension is not 2(UV)!");
+    if (header < 0) return -1;
+    uint64_t consumed = static_cast<uint64_t>(header);
     SceneObject* object = currentObject;
     const auto vertexCount = static_cast<uint32_t>(object->vertexCount());
     while (consumed < size && !outOfContent) {
@@ -153,19 +163,11 @@ int64_t LwoLoader::ReadVMAP(uint32_t size) {
 
 int64_t LwoLoader::ReadVMAD(uint32_t size) {
     if (!currentObject) return 0;  // geometry before the first layer is skipped
-    uint32_t type = 0;
-    uint16_t dimension = 0;
-    char name[kNameBuffer];
-    uint64_t consumed = ReadID4(&type);
-    consumed += ReadU2(&dimension);
-    consumed += ReadS0(name, sizeof name);
-    if (dimension != 2) {
-        Log(2,
-            "LWOLDR(ReadVMAD) - Loader encountered invalid face based UV vertex map \"%s\" in %s. The coordinate "
-            "dimension is not 2(UV)!",
-            name, file->name.c_str());
-        return -1;
-    }
+    const int64_t header = ReadMapHeader(
+        "LWOLDR(ReadVMAD) - Loader encountered invalid face based UV vertex map \"%s\" in %s. The coordinate "
+        "dimension is not 2(UV)!");
+    if (header < 0) return -1;
+    uint64_t consumed = static_cast<uint64_t>(header);
     SceneObject* object = currentObject;
     object->flags |= FaceUVs;
     const auto vertexCount = static_cast<uint32_t>(object->vertexCount());

@@ -87,6 +87,7 @@ public:
     int64_t ReadPNTS(uint32_t size);
     int64_t ReadPOLS(uint32_t size);
     int64_t ReadPTAG(uint32_t size);
+    int64_t ReadMapHeader(const char* complaint);
     int64_t ReadVMAP(uint32_t size);
     int64_t ReadVMAD(uint32_t size);
     int64_t ReadCLIP(uint32_t size);

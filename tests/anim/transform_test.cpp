@@ -5,19 +5,11 @@
 #include <string>
 
 #include "scene/scene.h"
+#include "tests/support/constant_envelope.h"
 
 namespace {
 
 constexpr float HalfPi = 1.5707963f;
-
-std::unique_ptr<Envelope> Constant(float value) {
-    auto envelope = std::make_unique<Envelope>();
-    EnvelopeKey key;
-    key.value = value;
-    key.shape = Linear;
-    envelope->keys.push_back(key);
-    return envelope;
-}
 
 struct Motion {
     Vec3 position{0, 0, 0};

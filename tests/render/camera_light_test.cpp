@@ -6,21 +6,13 @@
 #include <memory>
 
 #include "scene/scene.h"
+#include "tests/support/constant_envelope.h"
 #include "system/system.h"
 #include "tests/support/gl_offscreen.h"
 
 namespace {
 
 constexpr float HalfPi = 1.5707963f;
-
-std::unique_ptr<Envelope> Constant(float value) {
-    auto envelope = std::make_unique<Envelope>();
-    EnvelopeKey key;
-    key.value = value;
-    key.shape = Linear;
-    envelope->keys.push_back(key);
-    return envelope;
-}
 
 void Place(Camera* camera, Vec3 position, Vec3 rotation = {}) {
     const float values[6] = {position.x, position.y, position.z, rotation.x, rotation.y, rotation.z};

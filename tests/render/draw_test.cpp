@@ -11,20 +11,12 @@
 
 #include "resources/texture.h"
 #include "scene/scene.h"
+#include "tests/support/constant_envelope.h"
 #include "system/system.h"
 #include "tests/support/gl_offscreen.h"
 #include "vfs/memory_file.h"
 
 namespace {
-
-std::unique_ptr<Envelope> Constant(float value) {
-    auto envelope = std::make_unique<Envelope>();
-    EnvelopeKey key;
-    key.value = value;
-    key.shape = Linear;
-    envelope->keys.push_back(key);
-    return envelope;
-}
 
 template <size_t N>
 void SetChannels(std::array<std::unique_ptr<Envelope>, N>& channels, std::vector<float> values) {

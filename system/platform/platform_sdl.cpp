@@ -288,8 +288,12 @@ void MessageBox(Window* owner, const char* title, const char* text, BoxIcon icon
     // or has no window system at all, still reads what went wrong.
     std::fprintf(stderr, "roroz: %s: %s\n", title, text);
     const Uint32 flags = icon == BoxIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    SDL_Window* parent = owner ? owner->sdl : nullptr;
-    SDL_ShowSimpleMessageBox(flags, title, text, parent);
+    // SDL's box touches SDL's own cursor and keyboard state: the main thread
+    // shows it, and a calling render thread waits until it is answered.
+    RunOnMainThread([&] {
+        SDL_Window* parent = owner && owner->sdl ? owner->sdl : nullptr;
+        SDL_ShowSimpleMessageBox(flags, title, text, parent);
+    });
 }
 
 void SetMessageBoxHook(MessageBoxProc hook) { messageBoxHook.store(hook); }

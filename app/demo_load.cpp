@@ -1,5 +1,6 @@
 #include "app/demo_load.h"
 
+#include "actions/music_channels.h"
 #include "app/globals.h"
 
 void DemoLoad() {
@@ -11,6 +12,7 @@ void DemoLoad() {
         pictures[i]->Load(fileSystem.Open(files[i]));
     }
     mainMusic.Load(fileSystem.Open("borvadrum.it"));
+    music_channels::SetMain(&mainMusic.music);  // volume items reach it as channel 0
     mainMusic.Play(0, 0, true);  // the music starts before the scenes load
     Scene* scenes[4] = {&sceneWuerfel, &sceneB1, &sceneB3, &sceneB5};
     static const char* const sceneFiles[4] = {"WUERFEL.LWS", "B1.LWS", "B3.LWS", "B5.LWS"};

@@ -45,6 +45,15 @@ public:
         count_ = 0;
     }
 
+    // Takes every slot holding `element` out, keeping the others' order.
+    void Remove(const T* element) {
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < count_; ++i)
+            if (block_[i] != element) block_[kept++] = block_[i];
+        count_ = kept;
+        if (count_ == 0) Clear();
+    }
+
     uint32_t count() const { return count_; }
     T* operator[](uint32_t i) const { return block_[i]; }
     T** begin() const { return block_; }

@@ -48,6 +48,8 @@ void TextureCache::AddName(const char* imageName) {
 
 void TextureCache::AddScene(Scene* scene) { scenes.Append(scene); }
 
+void TextureCache::RemoveScene(Scene* scene) { scenes.Remove(scene); }
+
 bool TextureCache::Load(FileSystem* fileSystem) {
     if (references.count() == 0) return true;
     debugSystem.Write(2, "TEXCACHE(Load) - Creating texture pool, sorting and loading textures...");

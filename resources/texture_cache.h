@@ -27,6 +27,9 @@ public:
     void AddName(const char* imageName);
     // Registers a scene whose texture layers the load resolves.
     void AddScene(Scene* scene);
+    // Takes a scene off the list (a scene that goes away before the cache
+    // loads, such as a particle scene that failed).
+    void RemoveScene(Scene* scene);
     // One texture per distinct name (letter case ignored), layers resolved
     // by name prefix, pictures loaded and uploaded, two-layer surfaces given
     // their alpha, decoded pictures freed. Render thread. Always true.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 
+#include "actions/action_item.h"
 #include "scene/scene_object.h"
 #include "scene/surface.h"
 
@@ -35,7 +36,6 @@ float Ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 }  // namespace
 
 void SceneObject::Precalc(FileSystem* fileSystem) {
-    (void)fileSystem;  // point caches load through it
     if (flags & Null) return;
 
     for (Face& face : faces)
@@ -97,6 +97,8 @@ void SceneObject::Precalc(FileSystem* fileSystem) {
         }
         if (surface->surfaceFlags & HasEnvelopes) flags |= Animated;
     }
+
+    if (mdd) LoadMDD(fileSystem);
 
     flags |= OpaqueDirty | TransparentDirty;
 }
@@ -171,6 +173,8 @@ void SceneObject::Release() {
     faces.clear();
     sortedFaces.clear();
     surfaceGroups.clear();
+    DestroyActionItem(action);
+    action = nullptr;
     mdd.reset();
     for (auto& channel : channels) channel.reset();
     deformedVertices.clear();

@@ -6,7 +6,7 @@
 Scene::~Scene() { Destroy(); }
 
 void Scene::Attach(System* owner) {
-    if (system) return;
+    if (system || !owner) return;
     system = owner;
     owner->textureCache.AddScene(this);
 }

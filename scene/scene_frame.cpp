@@ -1,9 +1,11 @@
 // One frame of a scene, in a fixed order: motions, chains, surfaces, the
-// projection, lights, the opaque pass of every object, then the transparent
-// pass with depth writes off.
+// early action items, the projection, lights, the opaque pass of every
+// object, the transparent pass with depth writes off, then the late action
+// items.
 
 #include <GL/gl.h>
 
+#include "actions/action_item.h"
 #include "scene/scene.h"
 
 namespace {
@@ -18,6 +20,12 @@ void DrawObjects(const GrowArray<SceneObject>& drawObjects, float time) {
     glDepthMask(GL_TRUE);
 }
 
+// Action items run in list order; a null without an item does nothing.
+void RunActions(const GrowArray<SceneObject>& actions, float time) {
+    for (SceneObject* object : actions)
+        if (object->action) object->action->Render(object, time);
+}
+
 }  // namespace
 
 void Scene::Render(float time) {
@@ -29,9 +37,11 @@ void Scene::Render(float time) {
     currentCamera->ApplyParentChain();
     for (SceneObject* object : objects) object->ApplyParentChain();
     for (Surface* surface : surfaces) surface->Animate(time);
+    RunActions(earlyActions, time);
     currentCamera->LoadProjection();
     for (Light* light : lights) light->Apply();
     DrawObjects(drawObjects, time);
+    RunActions(lateActions, time);
 }
 
 void Scene::RenderFromCamera(float time, Camera* camera) {

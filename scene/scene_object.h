@@ -81,6 +81,11 @@ struct SceneObject {
     void SortFacesBySurface();
     // Planar texture coordinates of a group's faces for layer 0 or 1.
     void ProjectLayer(const SurfaceGroup& group, int layerIndex);
+    // Reads the point cache `mdd` names. A cache that is missing, shorter
+    // than its counts promise, has fewer than 2 samples or a frame step
+    // below 1 is dropped (mdd reset) and the object stays undeformed; false
+    // then. Sets Animated on success.
+    bool LoadMDD(FileSystem* fileSystem);
     // Frees everything the object owns.
     void Release();
     // Per frame, for Animated objects: rewrites deformedVertices and the

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "actions/action_item.h"
 #include "loaders/lwo/lwo_loader.h"
 #include "loaders/lws/lws_loader.h"
 #include "loaders/lws/lws_text.h"
@@ -89,6 +90,18 @@ bool LwsLoader::AddNullObject(const char* line) {
     object->id = objectCounter++;
     if (named) object->itemName = name;
     object->flags |= Hidden | Null;
+    if (!named) return true;
+
+    // A null named with an ACT word carries an action item; its parameters
+    // are the rest of the line, counted from the start of the line as the
+    // keyword, one separator and the name.
+    const uint8_t phase = ActionPhase(name);
+    if (phase == 0) return true;
+    const size_t lineLength = std::strlen(line);
+    const size_t skip = std::strlen(word) + 1 + std::strlen(name);
+    const char* arguments = line + (skip < lineLength ? skip : lineLength);
+    object->action = CreateActionItem(name, arguments, fileSystem, scene);
+    object->actionPhase = phase;
     return true;
 }
 

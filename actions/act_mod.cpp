@@ -1,0 +1,44 @@
+#include "actions/act_mod.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "actions/music_channels.h"
+#include "actions/truncate.h"
+#include "scene/scene_object.h"
+#include "sound/sound_library.h"
+#include "vfs/file_system.h"
+
+bool ActMod::Parse(const char* arguments, FileSystem* fileSystem, Scene*) {
+    // Numbered whether or not its module loads, so the numbers follow the
+    // scene files alone.
+    if (channelNumber < 0) channelNumber = music_channels::Register(&sound.music);
+    char fileName[256] = {};
+    int32_t unused[2] = {0, 0};
+    if (std::sscanf(arguments, "%255s %i %i %i", fileName, &startOrder, &unused[0], &unused[1]) < 1) return false;
+    MemoryFile* file = fileSystem ? fileSystem->Open(fileName) : nullptr;
+    if (!file) return false;
+    sound.Load(file);
+    playing = 0;
+    return true;
+}
+
+void ActMod::Render(SceneObject* owner, float) {
+    if (!owner) return;
+    const float volume = std::fabs(owner->scale.x);
+    if (volume != lastVolume) {
+        snd::ChannelSetAttributes(sound.music, 0, TruncateToInt(volume * 40.0f), -101);
+        lastVolume = volume;
+    }
+    if (!playing) {
+        sound.Play(static_cast<uint16_t>(startOrder), 0, true);
+        playing = 1;
+    }
+}
+
+void ActMod::Delete() {
+    if (playing) sound.Stop();
+    sound.Free();
+    music_channels::Unregister(channelNumber);
+    channelNumber = -1;
+}

@@ -1,0 +1,51 @@
+#include "actions/act_pip.h"
+
+#include <GL/gl.h>
+
+#include <cstdio>
+
+#include "actions/truncate.h"
+#include "resources/texture.h"
+#include "scene/scene.h"
+#include "system/system.h"
+
+bool ActPip::Parse(const char* arguments, FileSystem*, Scene* owner) {
+    char surfaceName[256] = {};
+    const int read = std::sscanf(arguments, "%255s %i", surfaceName, &size);
+    scene = owner;
+    system = owner ? owner->system : nullptr;
+    if (read < 1 || !owner) return false;
+    surface = owner->FindSurface(surfaceName);
+    return surface != nullptr;
+}
+
+bool ActPip::SizeFits() const {
+    const Texture* texture = surface->layers[0]->texture;
+    if (size < 1 || size > texture->width || size > texture->height) return false;
+    return static_cast<int64_t>(size) <= system->settings.width &&
+           static_cast<int64_t>(kBottom) + size <= system->settings.height;
+}
+
+void ActPip::Render(SceneObject* owner, float time) {
+    if (!surface || !scene || !system || !owner) return;
+    if (surface->layerCount < 1 || !surface->layers[0] || !surface->layers[0]->texture) return;
+    if (surface->transparency >= 1.0f) return;
+    Camera* current = scene->currentCamera;
+    if (!current || scene->cameraCount() == 0 || !SizeFits()) return;
+
+    int32_t n = TruncateToInt(owner->scale.x);
+    if (n < 1 || n > static_cast<int32_t>(scene->cameraCount())) n = 1;
+    Camera* camera = scene->cameras[static_cast<uint32_t>(n - 1)];
+
+    glViewport(0, kBottom, size, size);
+    scene->RenderFromCamera(time, camera);
+
+    glBindTexture(GL_TEXTURE_2D, surface->layers[0]->texture->glName);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, kBottom, size, size);
+
+    const float bottom = (static_cast<float>(system->settings.height) - static_cast<float>(current->viewportHeight)) * 0.5f;
+    glViewport(0, TruncateToInt(bottom), static_cast<GLsizei>(current->viewportWidth), current->viewportHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}

@@ -145,10 +145,10 @@ TEST_F(LwsItems, UnplacedLayersKeepNoNumber) {
 TEST_F(LwsItems, NullObjectsTakeTheFirstWordOfTheirName) {
     PutObject();
     lws::SceneWriter writer;
-    writer.LoadObjectLayer(1, "cube.lwo").AddNullObject("Target Null").AddNullObject("ACTCAM 1 2").Line("AddNullObject");
+    writer.LoadObjectLayer(1, "cube.lwo").AddNullObject("Target Null").AddNullObject("Plain 1 2").Line("AddNullObject");
     ASSERT_TRUE(Load(writer));
     ASSERT_EQ(scene.objectCount(), 4u);
-    const char* names[] = {"Target", "ACTCAM"};
+    const char* names[] = {"Target", "Plain"};
     for (uint32_t i = 1; i < 3; ++i) {
         SceneObject* null = scene.objects[i];
         EXPECT_EQ(null->id, static_cast<int32_t>(i));

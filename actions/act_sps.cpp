@@ -5,8 +5,10 @@
 
 #include "actions/particle_random.h"
 #include "anim/matrix4.h"
+#include "loaders/lws/lws_loader.h"
 #include "scene/scene.h"
 #include "system/system.h"
+#include "vfs/file_system.h"
 
 namespace {
 
@@ -22,6 +24,14 @@ bool ActSps::Parse(const char* arguments, FileSystem* fileSystem, Scene* owner) 
                                  &endFrame, &spread.x, &spread.y, &spread.z, &limit.x, &limit.y, &limit.z);
     scene = owner;
     if (read < 1 || !owner || particleCount < 0 || particleCount > kMaxParticles || nesting >= kMaxNesting) {
+        particleCount = 0;
+        return false;
+    }
+
+    // A scene file that is being read right now (the item's own scene, or
+    // one further out) would load itself again inside itself: refused, which
+    // cuts the cycle where it closes.
+    if (fileSystem && LwsLoader::IsReading(fileSystem->Open(sceneName))) {
         particleCount = 0;
         return false;
     }

@@ -20,8 +20,9 @@ public:
         float timeOffset = 0.0f;
     };
 
-    // Particle scenes may hold particle items themselves; nesting stops at
-    // this depth so a scene that names itself cannot recurse for ever.
+    // Particle scenes may hold particle items themselves. A scene file that
+    // is being read is never loaded again inside itself; chains of distinct
+    // files stop at this depth, since every level multiplies the draws.
     static constexpr int kMaxNesting = 4;
     // More particles than this are refused (each draws a whole scene).
     static constexpr int32_t kMaxParticles = 100000;

@@ -71,6 +71,24 @@ const size_t LwsLoader::kKeywordCount = sizeof kKeywords / sizeof kKeywords[0];
 
 LwsLoader::~LwsLoader() = default;
 
+namespace {
+
+// The scene files being read on this thread, outermost first.
+thread_local std::vector<const MemoryFile*> filesBeingRead;
+
+struct ReadingMark {
+    explicit ReadingMark(const MemoryFile* file) { filesBeingRead.push_back(file); }
+    ~ReadingMark() { filesBeingRead.pop_back(); }
+    ReadingMark(const ReadingMark&) = delete;
+    ReadingMark& operator=(const ReadingMark&) = delete;
+};
+
+}  // namespace
+
+bool LwsLoader::IsReading(const MemoryFile* file) {
+    return file && std::find(filesBeingRead.begin(), filesBeingRead.end(), file) != filesBeingRead.end();
+}
+
 bool LwsLoader::Load(FileSystem* fileSystemIn, const char* name, Scene* target) {
     scene = target;
     fileSystem = fileSystemIn;
@@ -101,6 +119,7 @@ bool LwsLoader::Load(FileSystem* fileSystemIn, const char* name, Scene* target) 
     expectKeyCount = false;
     linePos = 0;
 
+    const ReadingMark reading(file);
     char line[kLineBuffer];
     while (NextLine(line)) {
         if (line[0] == '\0') continue;

@@ -59,6 +59,11 @@ public:
     // scene, and their item references keep their numbers (no pointers).
     bool Load(FileSystem* fileSystem, const char* name, Scene* scene);
 
+    // Whether some reader on this thread is reading `file` right now: an
+    // item that would load a scene file already being read (its own, or one
+    // further out) would load it again inside itself, for ever.
+    static bool IsReading(const MemoryFile* file);
+
     // The keyword dispatcher; false ends the load with failure.
     bool ParseLine(const char* line);
     // Copies the line that starts at linePos into `line` (kLineBuffer

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "app/screen_quad.h"
+#include "actions/music_channels.h"
+#include "actions/particle_random.h"
 #include "gl_offscreen.h"
 #include "image_compare.h"
 #include "message_box_recorder.h"
@@ -50,6 +52,10 @@ struct World {
             pictures[i].glName = 120 + static_cast<uint32_t>(i);
             picturesLoaded &= pictures[i].Load(files.Open(pictureFiles[i]));
         }
+        // As a fresh run of the demo: a world loaded again in the same
+        // process lays its particles out and numbers its modules the same way.
+        particle_random::Reset();
+        music_channels::Reset();
         static const char* const sceneFiles[4] = {"WUERFEL.LWS", "B1.LWS", "B3.LWS", "B5.LWS"};
         for (int i = 0; i < 4; ++i) {
             scenes[i].Attach(&system);
@@ -114,6 +120,17 @@ void SceneFrame(SceneIndex scene, float time) {
     }
 }
 
+// A run of scene frames, each after the one before it, as the demo plays
+// them; for items that keep state from frame to frame (a picture sequence
+// started a few frames ago). `from` lies far enough back that no run left
+// over from an earlier screen reaches `to`.
+void SceneFrames(SceneIndex scene, float from, float to) {
+    for (float t = from; t <= to; t += 1.0f) {
+        ClearToBlack();
+        world->scenes[scene].Render(t);
+    }
+}
+
 // The credits set neither lighting nor texturing: they inherit both, and
 // the material, from the last frame of B5 (drawn at 210 and never shown), so
 // that frame is drawn first. This is the screen the demo shows.
@@ -145,6 +162,13 @@ const std::vector<Screen>& Screens() {
         {"b3_150", [] { SceneFrame(B3, 150); }},
         {"b5_030", [] { SceneFrame(B5, 30); }},
         {"b5_150", [] { SceneFrame(B5, 150); }},
+        // The action items at work: the monitor showing the guard camera's
+        // view, the burst's fourth picture (it starts at frame 102), the
+        // moth swarm rising, and the fade to white half-way.
+        {"b3_pip", [] { SceneFrame(B3, 200); }},
+        {"b5_burst", [] { SceneFrames(B5, 88, 105); }},
+        {"b5_swarm", [] { SceneFrame(B5, 130); }},
+        {"b5_fade", [] { SceneFrame(B5, 170); }},
         {"credits", CreditsFrame},
         // The credits picture itself, with texturing on and lighting off.
         {"credits_picture", [] { PictureFrame(125); }},

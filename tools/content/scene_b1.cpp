@@ -3,7 +3,12 @@
 // orbits, a belt of tumbling rocks, and a comet whose light washes over
 // everything as it crosses. The camera swoops down from high above.
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "content/effects.h"
+#include "music/orrery_music.h"
 
 #include "content/scenes.h"
 
@@ -13,16 +18,46 @@ namespace {
 
 constexpr double kPi = 3.14159265358979;
 constexpr double kLength = kSceneFrames / 30.0;  // seconds
+constexpr double kCut = 4.0;   // the cut to the close-up
+constexpr double kRush = 2.0;  // the comet's sound
+constexpr const char* kModuleName = "sphaeren.it";
+constexpr const char* kRushName = "schweif.wav";
 
 lws::Envelope Spin(double from, double to) {
     return Curve({At(0, from, lws::SpanType::Linear), At(kLength, to, lws::SpanType::Linear)});
 }
 
+lws::Envelope Steps(const std::vector<std::pair<double, double>>& keys) {
+    std::vector<lws::Key> stepped;
+    for (const auto& [seconds, value] : keys) stepped.push_back(At(seconds, value, lws::SpanType::Stepped));
+    return Curve(std::move(stepped));
+}
+
+// Every point moved along its own direction, so the point order and count
+// (and with them the texture coordinates) stay those of the globe.
+Mesh Flared(const Mesh& globe) {
+    Mesh flared = globe;
+    for (V3& p : flared.points) {
+        const float r = Length(p);
+        const float theta = std::atan2(p.z, p.x);
+        const float phi = std::acos(std::clamp(p.y / r, -1.0f, 1.0f));
+        const float equator = std::pow(0.5f + 0.5f * std::cos(5.0f * theta), 6.0f) * std::pow(std::sin(phi), 4.0f);
+        const float poles = std::pow(std::cos(phi), 8.0f);
+        p = p * (1.0f + 0.8f * equator + 0.45f * poles);
+    }
+    return flared;
+}
+
 }  // namespace
 
 SceneContent BuildB1Scene() {
+    // The sun (layer 1) and its flaring corona (layer 2): the same globe
+    // with its points pushed out into five flares around the equator and
+    // two at the poles, for the sun to morph into and back.
     ObjectFile sun("sonne.lwo");
-    sun.Layer("Sonne", Sphere(1.4f, 20, 10, true, false, sun.Tag("Sonne")));
+    const Mesh globe = Sphere(1.4f, 20, 10, true, false, sun.Tag("Sonne"));
+    sun.Layer("Sonne", globe);
+    sun.Layer("Korona", Flared(globe));
     sun.Surface("Sonne", PlainSurface({1, 1, 1}, 1.0f, true).Block(UvImage(sun.Clip("sonne.png"))));
 
     // Thin glass rings trace the two orbits; their clarity breathes (the
@@ -81,7 +116,14 @@ SceneContent BuildB1Scene() {
     Motion sunMotion = Still({});
     sunMotion.channels[3] = Spin(0.0, 1.2);
     for (int axis = 6; axis < 9; ++axis) sunMotion.channels[static_cast<size_t>(axis)] = Eased(beats, {1, 1.07, 1, 1.07, 1}, lws::SpanType::Hermite);
-    kit.Object(sun, 1, sunMotion, {ParentRef::Object(root), true});
+    // The corona is never drawn itself; the sun breathes into it and back
+    // twice while the camera closes in, and once more in the close-up.
+    const int corona = kit.Object(sun, 2, Still({}), {ParentRef{}, true, true});
+    ObjectOptions sunOptions{ParentRef::Object(root), true};
+    sunOptions.morphTarget = corona;
+    sunOptions.morphAmount = Eased({0, 1.2, 2.2, 3.3, 4.3, 5.6, kLength}, {0, 0.9, 0.1, 1, 0.15, 1, 0.2},
+                                   lws::SpanType::Hermite);
+    const int sunId = kit.Object(sun, 1, sunMotion, sunOptions);
     kit.Object(orbits, 1, Still({}), {ParentRef::Object(root), true});
     kit.Object(orbits, 2, Still({}), {ParentRef::Object(root), true});
 
@@ -148,8 +190,35 @@ SceneContent BuildB1Scene() {
     camera.channels[2] = Eased(times, {-25, -16, -8.5, -2.5}, lws::SpanType::Bezier1D);
     kit.Camera("Kamera", camera, gazeId);
 
+    // The close-up: above the orbits (the planets pass below it), eyes on
+    // the flaring sun, drifting sideways and down.
+    Motion close = Still({});
+    close.channels[0] = Eased({0, kCut, kLength}, {9.0, 7.0, 1.5}, lws::SpanType::Hermite);
+    close.channels[1] = Eased({0, kCut, kLength}, {6.0, 5.2, 3.8}, lws::SpanType::Hermite);
+    close.channels[2] = Eased({0, kCut, kLength}, {-6.0, -7.5, -10.5}, lws::SpanType::Hermite);
+    kit.Camera("Nah", close, sunId);
+
+    // The cut: the first camera until kCut, then the close-up.
+    Motion cut = Still({});
+    cut.channels[6] = Steps({{0, 1}, {kCut - 0.005, 2}});
+    kit.Action("ACTCAM", "", cut);
+
+    // The scene's own music, from its first frame, fading out over the
+    // last second.
+    Motion tune = Still({});
+    tune.channels[6] = Curve({At(0, 1, lws::SpanType::Linear), At(kLength - 1.0, 1, lws::SpanType::Linear),
+                              At(kLength - 0.1, 0, lws::SpanType::Linear)});
+    kit.Action("ACTMOD", std::string(kModuleName) + " 0 0 0", tune);
+
+    // The comet's rush as it sweeps past the system, at volume 80.
+    Motion rush = Still({}, {}, {1.6f, 1, 1});
+    rush.channels[7] = Steps({{0, 1}, {kRush - 0.005, -1}, {kRush + 1.6, 1}});
+    kit.Action("ACTSFX", kRushName, rush);
+
     SceneContent content{"B1.LWS", kit.Bytes(), {}, {}, kit.summary()};
     AddObjects(content, {&sun, &orbits, &planet, &giant, &rock, &comet, &sky});
+    content.extras.push_back({kModuleName, music::ComposeOrreryModule()});
+    content.extras.push_back(EffectSample(kRushName, Whoosh()));
     return content;
 }
 

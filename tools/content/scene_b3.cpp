@@ -4,7 +4,12 @@
 // at the end three glass crystals circling a glowing core in front of the
 // demo's emblem.
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "content/effects.h"
+#include "mdd/writer.h"
 
 #include "content/scenes.h"
 
@@ -33,8 +38,56 @@ constexpr double kCameraEnd = 34.5;
 double CameraZ(double seconds) { return kCameraStart + (kCameraEnd - kCameraStart) * seconds / kLength; }
 double CameraArrives(double z) { return (z - kCameraStart) / (kCameraEnd - kCameraStart) * kLength; }
 
+constexpr const char* kHissName = "zisch.wav";
+
 lws::Envelope Line(double from, double to) {
     return Curve({At(0, from, lws::SpanType::Linear), At(kLength, to, lws::SpanType::Linear)});
+}
+
+// When a gate starts to slide up (seconds).
+double GateLifts(float z) { return CameraArrives(z) - 0.45 - 0.9; }
+
+// The banner across the corridor between the first two gates, hanging
+// from the ceiling; its points in the scene's coordinates.
+constexpr float kBannerZ = 16.0f;
+constexpr float kBannerTop = kHeight - 0.05f;
+constexpr float kBannerHeight = 1.25f;
+constexpr int kCacheSamples = 71;      // every 0.1 s over the scene's 7 s
+constexpr float kCacheStep = 0.1f;     // 3 engine frames, exactly
+constexpr const char* kBannerCache = "fahne.mdd";
+
+Mesh BannerMesh(uint16_t tag) {
+    Mesh mesh = Panel({0, kBannerTop - kBannerHeight * 0.5f, kBannerZ}, {kHalfWidth - 0.4f, 0, 0},
+                      {0, kBannerHeight * 0.5f, 0}, 16, 4, true, tag);
+    mesh.Translate(kOrigin);
+    return mesh;
+}
+
+// Where a banner point is after `seconds`: waves run across the cloth,
+// growing towards its free lower edge, and it billows away as the camera
+// comes close.
+V3 BannerPoint(V3 rest, float seconds) {
+    const float hang = std::clamp((kBannerTop + kOrigin.y - rest.y) / kBannerHeight, 0.0f, 1.0f);
+    const float wave = std::sin(2.0f * 3.14159265f * (rest.x / 2.6f * 0.9f - 0.7f * seconds));
+    const float gust = std::clamp((seconds - 1.6f) / 1.6f, 0.0f, 1.0f);
+    const float billow = gust * gust * (3.0f - 2.0f * gust) * 0.45f;
+    const float dz = hang * (0.2f * wave + billow * hang);
+    return {rest.x, rest.y + hang * 0.04f * std::cos(wave), rest.z + dz};
+}
+
+std::vector<uint8_t> BannerCache(const Mesh& banner) {
+    mdd::PointCache cache;
+    for (int k = 0; k < kCacheSamples; ++k) {
+        const float seconds = static_cast<float>(k) * kCacheStep;
+        std::vector<mdd::Point> points;
+        points.reserve(banner.points.size());
+        for (const V3& rest : banner.points) {
+            const V3 p = BannerPoint(rest, seconds);
+            points.push_back({p.x, p.y, p.z});
+        }
+        cache.AddSample(seconds, points);
+    }
+    return cache.Bytes();
 }
 
 }  // namespace
@@ -94,6 +147,30 @@ SceneContent BuildB3Scene() {
     ObjectFile core("kern.lwo");
     core.Layer("Kern", Sphere(0.26f, 16, 10, false, false, core.Tag("Kern")));
     core.Surface("Kern", PlainSurface({1.0f, 0.8f, 0.4f}, 1.0f, true));
+
+    // The banner: its own points are where the cache starts, so it looks
+    // the same before the first sample is applied.
+    ObjectFile banner("fahne.lwo");
+    Mesh cloth = BannerMesh(banner.Tag("Fahne"));
+    for (V3& p : cloth.points) p = BannerPoint(p, 0.0f);
+    banner.Layer("Fahne", cloth);
+    banner.Surface("Fahne", PlainSurface({1, 1, 1}, 1.0f, true, true).Block(UvImage(banner.Clip("fahne.png"))));
+
+    // A monitor hanging in front of the end wall. Its screen shows what a
+    // guard camera sees (the picture-in-picture item renders into the
+    // screen's texture every frame); it glows, and is not see-through.
+    ObjectFile monitor("monitor.lwo");
+    Mesh screen = Panel(World(0, 2.55f, 42.2f), {1.2f, 0, 0}, {0, 1.2f, 0}, 1, 1, true, monitor.Tag("Bildschirm"));
+    monitor.Layer("Schirm", screen);
+    const uint16_t housingTag = monitor.Tag("Gehaeuse");
+    Mesh housing = Box({1.35f, 1.35f, 0.1f}, 1, false, housingTag);
+    housing.Translate(World(0, 2.55f, 42.35f));
+    Mesh pole = Box({0.06f, 0.25f, 0.06f}, 1, false, housingTag);
+    pole.Translate(World(0, kHeight - 0.2f, 42.35f));
+    housing.Append(pole);
+    monitor.Layer("Gehaeuse", housing);
+    monitor.Surface("Bildschirm", PlainSurface({1, 1, 1}, 1.0f, false).Block(UvImage(monitor.Clip("schirm.png"))));
+    monitor.Surface("Gehaeuse", PlainSurface({0.18f, 0.2f, 0.24f}, 1.0f, false));
 
     SceneKit kit(kSceneFrames);
     kit.Object(hall, 1, Still(kOrigin));
@@ -155,8 +232,42 @@ SceneContent BuildB3Scene() {
     camera.channels[2] = Line(kCameraStart + kOrigin.z, kCameraEnd + kOrigin.z);
     kit.Camera("Kamera", camera, gazeId);
 
+    ObjectOptions cached;
+    cached.pointCache = PointCacheRef{kBannerCache, 0};
+    kit.Object(banner, 1, Still({}), cached);
+    kit.Object(monitor, 1, Still({}), {ParentRef{}, true});
+    kit.Object(monitor, 2, Still({}));
+
+    // The guard camera: high up at the end of the corridor, looking back
+    // towards the entrance.
+    const int watchId = kit.Null("Wachziel", Still(World(0, 1.2f, 8.0f)));
+    kit.Camera("Wache", Still(World(0.6f, 3.6f, 41.0f)), watchId);
+
+    // The monitor's picture: the scene through camera 2, 256 pixels square.
+    kit.Action("ACTPIP", "Bildschirm 256", Still({}, {}, {2, 1, 1}));
+
+    // Each gate hisses as it starts to lift (volume 75); the item is
+    // re-armed half a second later.
+    Motion hiss = Still({}, {}, {1.5f, 1, 1});
+    std::vector<lws::Key> hissKeys = {At(0, 1, lws::SpanType::Stepped)};
+    for (float z : {11.0f, 22.0f, 33.0f}) {
+        hissKeys.push_back(At(GateLifts(z) - 0.005, -1, lws::SpanType::Stepped));
+        hissKeys.push_back(At(GateLifts(z) + 0.5, 1, lws::SpanType::Stepped));
+    }
+    hiss.channels[7] = Curve(hissKeys);
+    kit.Action("ACTSFX", kHissName, hiss);
+
+    // The demo's main music (channel 0), muted while the scene plays, comes
+    // back over the last two seconds.
+    Motion comeback = Still({});
+    comeback.channels[6] = Curve({At(0, 0, lws::SpanType::Linear), At(kLength - 2.0, 0, lws::SpanType::Linear),
+                                  At(kLength, 1, lws::SpanType::Linear)});
+    kit.Action("ACTMVOL", "0", comeback);
+
     SceneContent content{"B3.LWS", kit.Bytes(), {}, {}, kit.summary()};
-    AddObjects(content, {&hall, &pillar, &gate, &crystal, &core});
+    AddObjects(content, {&hall, &pillar, &gate, &crystal, &core, &banner, &monitor});
+    content.extras.push_back({kBannerCache, BannerCache(BannerMesh(0))});
+    content.extras.push_back(EffectSample(kHissName, Hiss()));
     return content;
 }
 

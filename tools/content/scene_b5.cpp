@@ -5,6 +5,10 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "content/effects.h"
 
 #include "content/scenes.h"
 
@@ -16,6 +20,19 @@ constexpr double kPi = 3.14159265358979;
 constexpr double kLength = kSceneFrames / 30.0;  // seconds
 constexpr float kVoxel = 0.3f;
 constexpr float kLetterStep = 6 * kVoxel;  // one font cell
+
+constexpr double kLanded = 3.4;  // the last letter is in place
+constexpr const char* kBurstColors = "blitz###.png";
+constexpr const char* kBurstMasks = "blitzmaske###.png";
+constexpr int kBurstFrames = 10;
+constexpr int kBurstSide = 128;
+constexpr const char* kBoomName = "knall.wav";
+
+lws::Envelope Steps(const std::vector<std::pair<double, double>>& keys) {
+    std::vector<lws::Key> stepped;
+    for (const auto& [seconds, value] : keys) stepped.push_back(At(seconds, value, lws::SpanType::Stepped));
+    return Curve(std::move(stepped));
+}
 
 lws::Envelope Line(double from, double to) {
     return Curve({At(0, from, lws::SpanType::Linear), At(kLength, to, lws::SpanType::Linear)});
@@ -152,8 +169,40 @@ SceneContent BuildB5Scene() {
                                 Tcb(kLength, -12.5, 0, 0, 0)});
     kit.Camera("Kamera", camera, name);
 
+    // A swarm of glowing moths rises from below and behind the name from
+    // frame 20 to the end: 60 copies of the moth scene (16 triangles each),
+    // shrunk to about 1 unit across by the null's scale. Particles fly
+    // at most about 850 of the item's units up and 560 sideways by the end;
+    // the limits lie beyond that, so no particle is ever held at one.
+    kit.Action("ACTSPS", std::string(kMothScene) + " 60 20 210 300 100 300 600 900 600",
+               Still({0, -6.0f, 3.0f}, {}, {0.016f, 0.016f, 0.016f}));
+
+    // When the last letter lands: a burst in front of the name (ten
+    // pictures, one an engine frame, 10 units across) and a boom at volume
+    // 80. The Z scale dips below 1 for six frames, fewer than one run
+    // lasts, so the burst plays once.
+    Motion flash = Still({0, 0, -1.2f});
+    flash.channels[8] = Steps({{0, 1}, {kLanded - 0.01, 0.5}, {kLanded + 0.19, 1}});
+    kit.Action("ACTBAMM",
+               std::string(kBurstColors) + " " + kBurstMasks + " " + std::to_string(kBurstFrames) + " 10.0", flash);
+    Motion boom = Still({}, {}, {1.6f, 1, 1});
+    boom.channels[7] = Steps({{0, 1}, {kLanded - 0.01, -1}, {kLanded + 1.8, 1}});
+    kit.Action("ACTSFX", kBoomName, boom);
+
+    // The finale: the screen fades to white and back before the credits.
+    // It is exactly 0 from 6.75 s on, so the last frame leaves the state
+    // the credits need.
+    Motion white = Still({});
+    white.channels[0] = Curve({At(0, 0, lws::SpanType::Linear), At(5.4, 0, lws::SpanType::Linear),
+                               At(5.9, 1, lws::SpanType::Linear), At(6.1, 1, lws::SpanType::Linear),
+                               At(6.75, 0, lws::SpanType::Linear)});
+    kit.Action("ACTFADE", "255 255 255", white);
+
     SceneContent content{"B5.LWS", kit.Bytes(), {}, {}, kit.summary()};
     AddObjects(content, {&logo, &ring, &burst, &spark, &plate});
+    content.extras = BurstPictures(kBurstColors, kBurstMasks, kBurstFrames, kBurstSide);
+    content.extras.push_back(EffectSample(kBoomName, Boom()));
+    content.subScenes.push_back(BuildMothScene());
     return content;
 }
 

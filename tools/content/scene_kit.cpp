@@ -174,6 +174,16 @@ int SceneKit::Object(const ObjectFile& file, int layer, const Motion& motion, co
     WriteMotion(motion, 9);
     WriteParent(options.parent);
     if (options.parent.kind != ParentRef::Kind::None) summary_.parents.push_back({id, options.parent});
+    if (options.morphTarget) {
+        writer_.MorphAmount(options.morphAmount);
+        writer_.MorphTarget(*options.morphTarget + 1);
+        summary_.morphs.emplace_back(id, *options.morphTarget);
+    }
+    if (options.hidden) writer_.UnseenByCamera();
+    if (options.pointCache) {
+        writer_.PointCache(options.pointCache->file, options.pointCache->startFrame);
+        summary_.caches.push_back({id, *options.pointCache});
+    }
     // 7 casts and receives shadows; 4 (receive only) is how a glow is marked.
     writer_.ShadowOptions(options.unlit ? 4 : 7);
     writer_.Line("");
@@ -190,6 +200,20 @@ int SceneKit::Null(std::string_view name, const Motion& motion, const ObjectOpti
     if (options.parent.kind != ParentRef::Kind::None) summary_.parents.push_back({id, options.parent});
     writer_.Line("");
     return id;
+}
+
+int SceneKit::Action(std::string_view kind, std::string_view arguments, const Motion& motion) {
+    std::string name(kind);
+    if (!arguments.empty()) name += " " + std::string(arguments);
+    const int id = Null(name, motion);
+    summary_.actions.push_back({id, std::string(kind), std::string(arguments)});
+    return id;
+}
+
+const SceneSummary::Action* SceneSummary::FindAction(std::string_view kind) const {
+    for (const Action& action : actions)
+        if (action.kind == kind) return &action;
+    return nullptr;
 }
 
 int SceneKit::Light(const LightSpec& light) {

@@ -272,6 +272,34 @@ Raster Rays() {
     return r;
 }
 
+// The monitor's own picture, seen only until the picture-in-picture item
+// first renders into its texture: colour bars and a caption.
+Raster ScreenPicture() {
+    Raster r(kSide, kSide);
+    const Color bars[] = {Hex(0xC0C0C0), Hex(0xC0C000), Hex(0x00C0C0), Hex(0x00C000),
+                          Hex(0xC000C0), Hex(0xC00000), Hex(0x0000C0)};
+    r.Paint([&](float x, float y) {
+        if (y > 176.0f) return Mix(Hex(0x101010), Hex(0x303030), x / kSide);
+        return bars[std::min(6, static_cast<int>(x / kSide * 7.0f))];
+    });
+    r.CenteredText(128, 196, "KEIN SIGNAL", 2, Hex(0xFFFFFF), Hex(0xBFEFFF), Hex(0x000000), 2);
+    return r;
+}
+
+// The banner: four times as wide as high, like the cloth; crimson with a
+// gold border and the demo's name.
+Raster Banner() {
+    Raster r(kSide, kSide / 4);
+    r.Paint([](float x, float y) {
+        const float stripe = 0.5f + 0.5f * std::sin(x / kSide * 2.0f * kPi * 8.0f);
+        return Mix(Hex(0x7A0A2E), Hex(0xA8123F), stripe * Smoothstep(0.0f, 64.0f, y));
+    }, 2);
+    r.Frame(0, 0, kSide, kSide / 4, 4, Hex(0xFFD23F));
+    const int width = Raster::TextWidth("ROROZ", 4);
+    r.OutlinedText(128 - width / 2, 32 - 24, "ROROZ", 4, Hex(0xFFF1C1), Hex(0xFFD23F), Hex(0x2A0010), 2);
+    return r;
+}
+
 using Drawer = std::function<Raster()>;
 
 const std::map<std::string, Drawer, std::less<>>& Drawers() {
@@ -291,6 +319,8 @@ const std::map<std::string, Drawer, std::less<>>& Drawers() {
         {"emblem.png", Emblem},
         {"verlauf.png", Gradient},
         {"strahlen.png", Rays},
+        {"schirm.png", ScreenPicture},
+        {"fahne.png", Banner},
     };
     return drawers;
 }

@@ -16,8 +16,9 @@ constexpr const char* kMusicName = "borvadrum.it";
 std::vector<SceneContent> DemoScenes();
 
 // Every file of the data file: the script's pictures, the module, the
-// scenes with their objects and the pictures those use, each once. `fast`
-// changes only the module (the short test variant).
+// scenes with their objects, the files their action items and point caches
+// name, the scenes those items load, and the pictures the objects use, each
+// once. `fast` changes only the main module (the short test variant).
 std::vector<NamedFile> DemoFiles(bool fast);
 
 // A data file image holding the files in order, each packed with bzip2.

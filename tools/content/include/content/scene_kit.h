@@ -108,9 +108,21 @@ struct ParentRef {
     static ParentRef Light(int id) { return {Kind::Light, id}; }
 };
 
+struct PointCacheRef {
+    std::string file;  // the cache file's name in the data file
+    int startFrame = 0;
+};
+
 struct ObjectOptions {
     ParentRef parent;
-    bool unlit = false;  // drawn without lighting (glows, skies)
+    bool unlit = false;   // drawn without lighting (glows, skies)
+    bool hidden = false;  // loaded but never drawn (a morph target)
+    // Blends the object's points towards those of another object (its id)
+    // by the amount envelope.
+    std::optional<int> morphTarget{};
+    lws::Envelope morphAmount{};
+    // Replaces the object's points with a cache's world positions.
+    std::optional<PointCacheRef> pointCache{};
 };
 
 struct LightSpec {
@@ -135,7 +147,23 @@ struct SceneSummary {
     };
     std::vector<Link> parents;
     std::vector<std::pair<int, int>> targets;  // camera id, object id
+    // Null objects that carry an action item: the kind word and the rest
+    // of the name.
+    struct Action {
+        int id = 0;
+        std::string kind;
+        std::string arguments;
+    };
+    std::vector<Action> actions;
+    std::vector<std::pair<int, int>> morphs;  // object id, target id
+    struct Cache {
+        int id = 0;
+        PointCacheRef cache;
+    };
+    std::vector<Cache> caches;
     int objects() const { return layers + clones + nulls; }
+    // The first action of that kind, or nullptr.
+    const Action* FindAction(std::string_view kind) const;
 };
 
 class SceneKit {
@@ -147,6 +175,9 @@ public:
     // layer again makes a clone. Returns the object's item number.
     int Object(const ObjectFile& file, int layer, const Motion& motion, const ObjectOptions& options = {});
     int Null(std::string_view name, const Motion& motion, const ObjectOptions& options = {});
+    // A null object named by an action kind word and its arguments; its
+    // channels drive the item.
+    int Action(std::string_view kind, std::string_view arguments, const Motion& motion);
     int Light(const LightSpec& light);
     // A camera; with `target` it looks at that object's own position.
     int Camera(std::string_view name, const Motion& motion, std::optional<int> target = {});
@@ -171,6 +202,11 @@ struct SceneContent {
     std::vector<NamedFile> objects;
     std::vector<std::string> pictures;  // picture names the objects use
     SceneSummary summary;
+    // Files the action items and point caches name, made here: samples,
+    // modules, caches, numbered pictures.
+    std::vector<NamedFile> extras{};
+    // Scenes an action item loads, with everything they need in turn.
+    std::vector<SceneContent> subScenes{};
 };
 
 // Adds the object files and their pictures to a scene's content.

@@ -20,4 +20,10 @@ SceneContent BuildB1Scene();       // "B1.LWS": an orrery
 SceneContent BuildB3Scene();       // "B3.LWS": a corridor of gates
 SceneContent BuildB5Scene();       // "B5.LWS": the name in voxels
 
+// The particle scene of B5's swarm: a moth beating its wings, looping over
+// kMothFrames frames.
+constexpr const char* kMothScene = "FALTER.LWS";
+constexpr int kMothFrames = 20;
+SceneContent BuildMothScene();
+
 }  // namespace content

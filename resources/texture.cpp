@@ -17,7 +17,19 @@
 
 namespace {
 
-FIBITMAP* Decode(const MemoryFile* file) {
+// Larger pictures cannot become textures (GL's limit here is 16384 a side)
+// and a header of a few bytes could otherwise make the decoder allocate
+// gigabytes.
+constexpr unsigned kMaxSide = 16384;
+constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
+
+bool SizeAllowed(FIBITMAP* picture) {
+    const unsigned w = FreeImage_GetWidth(picture);
+    const unsigned h = FreeImage_GetHeight(picture);
+    return w <= kMaxSide && h <= kMaxSide && static_cast<uint64_t>(w) * h <= kMaxPixels;
+}
+
+FIBITMAP* DecodePicture(const MemoryFile* file) {
     MemoryFileReader reader{file, 0};
     FreeImageIO io = MemoryFileIO::Procedures();
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &reader, 16);
@@ -26,10 +38,23 @@ FIBITMAP* Decode(const MemoryFile* file) {
     case FIF_JPEG:
     case FIF_PCX:
     case FIF_PNG:
-        return FreeImage_LoadFromHandle(format, &io, &reader, 0);
+        break;
     default:
         return nullptr;  // other pictures are recognised but not decoded
     }
+    // The header first; a decoder that cannot stop there hands back the
+    // whole picture, which is then used as it is.
+    MemoryFileReader probeReader{file, 0};
+    FIBITMAP* probe = FreeImage_LoadFromHandle(format, &io, &probeReader, FIF_LOAD_NOPIXELS);
+    if (!probe) return nullptr;
+    if (!SizeAllowed(probe)) {
+        FreeImage_Unload(probe);
+        return nullptr;
+    }
+    if (FreeImage_HasPixels(probe)) return probe;
+    FreeImage_Unload(probe);
+    MemoryFileReader pictureReader{file, 0};
+    return FreeImage_LoadFromHandle(format, &io, &pictureReader, 0);
 }
 
 void SetFilters() {
@@ -41,9 +66,9 @@ void SetFilters() {
 
 Texture::~Texture() { FreeBitmap(); }
 
-bool Texture::Load(const MemoryFile* file) {
+bool Texture::Decode(const MemoryFile* file) {
     if (!file || !file->present) return false;
-    FIBITMAP* decoded = Decode(file);
+    FIBITMAP* decoded = DecodePicture(file);
     if (!decoded) {
         char line[512];
         std::snprintf(line, sizeof line, "TEXLDR(Load) - Error loading texture \"%s\"!", file->name.c_str());
@@ -61,7 +86,11 @@ bool Texture::Load(const MemoryFile* file) {
     width = static_cast<int32_t>(FreeImage_GetWidth(bitmap));
     height = std::abs(static_cast<int32_t>(FreeImage_GetHeight(bitmap)));
     pixels = FreeImage_GetBits(bitmap);
+    return true;
+}
 
+bool Texture::Load(const MemoryFile* file) {
+    if (!Decode(file)) return false;
     glBindTexture(GL_TEXTURE_2D, glName);
     SetFilters();
     // FreeImage pads rows to 4 bytes, the same as GL's default unpack alignment.

@@ -19,6 +19,10 @@ public:
     // under glName (set by the caller). False, leaving the texture as it
     // was, for a missing file or a picture it cannot decode.
     bool Load(const MemoryFile* file);
+    // The decoding half of Load, without GL: the picture decoded and
+    // converted to 24 bits into bitmap, width, height and pixels. False,
+    // leaving the texture as it was, as for Load.
+    bool Decode(const MemoryFile* file);
     // Called on the transparency picture: uploads the colour texture's
     // picture with this picture's brightness as alpha under the colour
     // texture's name. Both must hold bitmaps of the same size; otherwise

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs the libFuzzer targets: scripts/fuzz.sh SECONDS [TARGET...]
+# Builds the fuzz build (clang, build-fuzz/) and runs each target (all when
+# none is named) for SECONDS on a scratch copy of its committed corpus, with
+# its dictionary; new inputs and crash files stay in the scratch directory
+# (FUZZ_WORK, default build-fuzz/work). Prints executions, coverage and
+# findings per target; exits non-zero when any target found a crash, a
+# timeout (an input over 2 s), a leak or ran out of memory.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+all=(datafile lwo lws mdd picture sound actions)
+if [ $# -lt 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 SECONDS [TARGET...]   targets: ${all[*]}" >&2
+  exit 2
+fi
+seconds=$1
+shift
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
+build="${FUZZ_BUILD:-$top/build-fuzz}"
+work="${FUZZ_WORK:-$build/work}"
+jobs="${FUZZ_JOBS:-2}"
+
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DROROZ_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+cmake --build "$build" -j "$jobs" --target $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null || exit 1
+
+export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp"
+# An allocation the system cannot give fails (returns null) as it would
+# without the sanitizer; readers must cope with that.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export SDL_AUDIODRIVER=dummy
+failed=0
+printf '%-9s %12s %8s %8s %7s %s\n' target executions cov ft corpus result
+for target in "${targets[@]}"; do
+  dir="$work/$target"
+  rm -rf "$dir"
+  mkdir -p "$dir/corpus" "$dir/findings"
+  cp "$top/tests/fuzz/corpus/$target/"* "$dir/corpus/" 2>/dev/null
+  dict=()
+  [ -f "$top/tests/fuzz/dict/$target.dict" ] && dict=(-dict="$top/tests/fuzz/dict/$target.dict")
+  "$build/tests/fuzz/fuzz_$target" "$dir/corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=2 \
+    -rss_limit_mb=2048 -malloc_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$dir/findings/" \
+    >"$dir/log" 2>&1
+  rc=$?
+  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/log" | grep -o '[0-9]*$' | tail -1)
+  last=$(grep -E '^#[0-9]+' "$dir/log" | tail -1)
+  cov=$(grep -o 'cov: [0-9]*' <<<"$last" | grep -o '[0-9]*$')
+  ft=$(grep -o 'ft: [0-9]*' <<<"$last" | grep -o '[0-9]*$')
+  corpus=$(ls "$dir/corpus" | wc -l)
+  findings=$(ls "$dir/findings" | wc -l)
+  result=ok
+  if [ $rc -ne 0 ] || [ "$findings" -ne 0 ]; then
+    result="FOUND $(ls "$dir/findings" | tr '\n' ' ')(log: $dir/log)"
+    failed=1
+  fi
+  printf '%-9s %12s %8s %8s %7s %s\n' "$target" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$corpus" "$result"
+done
+exit $failed

@@ -1,0 +1,7 @@
+#include "fuzz_targets.h"
+
+const FuzzTarget kFuzzTargets[] = {
+    {"datafile", FuzzDataFile}, {"lwo", FuzzLwo},         {"lws", FuzzLws},         {"mdd", FuzzMdd},
+    {"picture", FuzzPicture},   {"sound", FuzzSound},     {"actions", FuzzActions},
+};
+const size_t kFuzzTargetCount = sizeof kFuzzTargets / sizeof kFuzzTargets[0];

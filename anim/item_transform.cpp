@@ -6,10 +6,11 @@
 
 void SceneObject::Animate(float time) {
     if (!channels[PositionX]) return;
-    position.Set(channels[PositionX]->Evaluate(time), channels[PositionY]->Evaluate(time),
-                 channels[PositionZ]->Evaluate(time));
-    rotation.Set(channels[Heading]->Evaluate(time), channels[Pitch]->Evaluate(time), channels[Bank]->Evaluate(time));
-    scale.Set(channels[ScaleX]->Evaluate(time), channels[ScaleY]->Evaluate(time), channels[ScaleZ]->Evaluate(time));
+    position.Set(ValueAt(channels[PositionX], time), ValueAt(channels[PositionY], time),
+                 ValueAt(channels[PositionZ], time));
+    rotation.Set(ValueAt(channels[Heading], time), ValueAt(channels[Pitch], time), ValueAt(channels[Bank], time));
+    scale.Set(ValueAt(channels[ScaleX], time, 1.0f), ValueAt(channels[ScaleY], time, 1.0f),
+              ValueAt(channels[ScaleZ], time, 1.0f));
 
     Matrix4& m = localRenderMatrix;
     m.MakeTranslation(-pivot.x, -pivot.y, pivot.z);

@@ -35,7 +35,7 @@ void Camera::SetupViewport(System* owner) {
 
 void Camera::Animate(float time) {
     if (!channels[0]) return;
-    position.Set(channels[0]->Evaluate(time), channels[1]->Evaluate(time), channels[2]->Evaluate(time));
+    position.Set(ValueAt(channels[0], time), ValueAt(channels[1], time), ValueAt(channels[2], time));
     if (target) {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
@@ -43,7 +43,7 @@ void Camera::Animate(float time) {
         glGetFloatv(GL_MODELVIEW_MATRIX, renderViewMatrix.m);
         return;
     }
-    rotation.Set(channels[3]->Evaluate(time), channels[4]->Evaluate(time), channels[5]->Evaluate(time));
+    rotation.Set(ValueAt(channels[3], time), ValueAt(channels[4], time), ValueAt(channels[5], time));
     renderViewMatrix.MakeTranslation(-position.x, -position.y, position.z);
     renderViewMatrix.RotateY(rotation.x);
     renderViewMatrix.RotateX(rotation.y);

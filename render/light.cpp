@@ -31,7 +31,7 @@ Attenuation AttenuationOf(int32_t falloff, float range) {
 
 void Light::Animate(float time) {
     if (!channels[0]) return;
-    position.Set(channels[0]->Evaluate(time), channels[1]->Evaluate(time), channels[2]->Evaluate(time));
+    position.Set(ValueAt(channels[0], time), ValueAt(channels[1], time), ValueAt(channels[2], time));
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(position.x, position.y, -position.z);

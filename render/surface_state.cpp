@@ -31,15 +31,20 @@ void Surface::Animate(float time) {
     for (uint32_t i = 0; i < layerCount && i < layers.size(); ++i) {
         TextureLayer* layer = layers[i].get();
         if (!layer) continue;
+        // An axis without an envelope keeps the layer's own value.
+        const auto axis = [time](const std::unique_ptr<Envelope>& envelope, float own) {
+            return envelope ? envelope->Evaluate(time) : own;
+        };
         if (layer->centerEnvelope[0])
-            layer->center.Set(layer->centerEnvelope[0]->Evaluate(time), layer->centerEnvelope[1]->Evaluate(time),
-                              -layer->centerEnvelope[2]->Evaluate(time));
+            layer->center.Set(layer->centerEnvelope[0]->Evaluate(time), axis(layer->centerEnvelope[1], layer->center.y),
+                              layer->centerEnvelope[2] ? -layer->centerEnvelope[2]->Evaluate(time) : layer->center.z);
         if (layer->rotationEnvelope[0])
-            layer->rotation.Set(layer->rotationEnvelope[0]->Evaluate(time), layer->rotationEnvelope[1]->Evaluate(time),
-                                layer->rotationEnvelope[2]->Evaluate(time));
+            layer->rotation.Set(layer->rotationEnvelope[0]->Evaluate(time),
+                                axis(layer->rotationEnvelope[1], layer->rotation.y),
+                                axis(layer->rotationEnvelope[2], layer->rotation.z));
         if (layer->sizeEnvelope[0])
-            layer->size.Set(layer->sizeEnvelope[0]->Evaluate(time), layer->sizeEnvelope[1]->Evaluate(time),
-                            layer->sizeEnvelope[2]->Evaluate(time));
+            layer->size.Set(layer->sizeEnvelope[0]->Evaluate(time), axis(layer->sizeEnvelope[1], layer->size.y),
+                            axis(layer->sizeEnvelope[2], layer->size.z));
     }
 }
 

@@ -2,6 +2,7 @@
 // Animation curves: keys in engine frames, plus oscillators added to the value.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // Shape of the span that ends at a key.
@@ -47,3 +48,10 @@ struct Envelope {
     // Never allocates, remembers nothing.
     float Evaluate(float time) const;
 };
+
+// A channel's value at `time`, or `missing` for a channel the file did not
+// give (a motion with fewer channels than the item has): LightWave's own
+// default then, 0 for positions and angles, 1 for scales.
+inline float ValueAt(const std::unique_ptr<Envelope>& channel, float time, float missing = 0.0f) {
+    return channel ? channel->Evaluate(time) : missing;
+}

@@ -218,8 +218,10 @@ bool LwsLoader::PreviewLastFrame(const char* line) {
 bool LwsLoader::FramesPerSecond(const char* line) {
     // Kept whatever it is: key times are scaled by the scene's own rate.
     if (ReadFrameNumber(line, &scene->framesPerSecond) && scene->framesPerSecond != system->frameRate) {
-        Log("LWSLDR(PC_FramesPerSecond) - LWS player speed(%i) is not the same as the demo engine uses(%i)",
-            static_cast<int>(scene->framesPerSecond), static_cast<int>(system->frameRate));
+        // Rates up to 2^32 - 1 are read; the log shows them whole, where an
+        // int conversion of the larger ones would be undefined.
+        Log("LWSLDR(PC_FramesPerSecond) - LWS player speed(%.0f) is not the same as the demo engine uses(%.0f)",
+            static_cast<double>(scene->framesPerSecond), static_cast<double>(system->frameRate));
     }
     return true;
 }

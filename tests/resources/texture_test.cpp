@@ -142,6 +142,22 @@ TEST_P(TextureFormats, DecodesAndUploadsBottomRowFirst) {
     EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
 }
 
+// A side of 16384 is the most a texture takes; anything wider or taller is
+// refused from the picture's header, before its pixels are allocated.
+TEST_P(TextureFormats, PicturesBeyondTheTextureLimitAreRefused) {
+    struct Size {
+        int width, height;
+        bool decoded;
+    };
+    for (const Size& size : {Size{16384, 2, true}, Size{2, 16384, true}, Size{16385, 1, false}, Size{1, 16385, false}}) {
+        MemoryFile file = Encode(GetParam().format, size.width, size.height, GetParam().bpp, Checker);
+        Texture texture;
+        EXPECT_EQ(texture.Decode(&file), size.decoded) << size.width << "x" << size.height;
+        EXPECT_EQ(texture.width, size.decoded ? size.width : 0);
+        EXPECT_EQ(texture.bitmap != nullptr, size.decoded);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, TextureFormats,
                          ::testing::Values(FormatCase{"Bmp24", FIF_BMP, 24}, FormatCase{"Bmp8Palette", FIF_BMP, 8},
                                            FormatCase{"Png24", FIF_PNG, 24}, FormatCase{"Pcx", FIF_PCX, 24}),

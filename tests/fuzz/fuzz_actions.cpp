@@ -2,7 +2,8 @@
 // owner's channel values for a few frames, the rest is the argument text
 // (cut at 255 characters, as a scene line is). The item is parsed against
 // the fixed file system and a freshly loaded scene, rendered a few frames
-// when it draws nothing (drawing needs GL), and deleted.
+// (the drawing kinds into a small offscreen GL context, when one can be
+// had) and deleted.
 
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "fixture_files.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
+#include "offscreen/egl_pbuffer.h"
 #include "scene/scene.h"
 
 namespace {
@@ -27,6 +29,13 @@ constexpr KindWord kWords[] = {{"ACTCAM", false},  {"ACTBAMM", true}, {"ACTMOD",
 constexpr size_t kWordCount = sizeof kWords / sizeof kWords[0];
 constexpr size_t kMaxArguments = 255;
 float Channel(fuzz::InputReader* in) { return static_cast<float>(static_cast<int8_t>(in->Byte())) / 16.0f; }
+
+// One small context for the whole run, made on first use: the items' own
+// drawing is what is fuzzed, not the rasteriser.
+bool HaveGl() {
+    static offscreen::EglPbuffer* context = new offscreen::EglPbuffer(64, 64);
+    return context->ok();
+}
 
 }  // namespace
 
@@ -48,7 +57,7 @@ int FuzzActions(const uint8_t* data, size_t size) {
         scene.Precalc(&fileSystem);
         SceneObject* owner = scene.FindObjectWithId(2);
         ActionItem* item = CreateActionItem(kind.word, arguments.c_str(), &fileSystem, &scene);
-        if (item != nullptr && owner != nullptr && !kind.draws) {
+        if (item != nullptr && owner != nullptr && (!kind.draws || HaveGl())) {
             float time = 0.0f;
             for (const auto& frame : channels) {
                 owner->Animate(time);

@@ -30,6 +30,9 @@ export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export SDL_AUDIODRIVER=dummy
+# A data file entry may claim up to 4 GiB unpacked plus its 600-byte zero
+# tail; the claim is reserved (calloc of untouched pages), so the malloc
+# limit sits just above it while the RSS limit catches memory really used.
 failed=0
 printf '%-9s %12s %8s %8s %7s %s\n' target executions cov ft corpus result
 for target in "${targets[@]}"; do
@@ -40,7 +43,7 @@ for target in "${targets[@]}"; do
   dict=()
   [ -f "$top/tests/fuzz/dict/$target.dict" ] && dict=(-dict="$top/tests/fuzz/dict/$target.dict")
   "$build/tests/fuzz/fuzz_$target" "$dir/corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=2 \
-    -rss_limit_mb=2048 -malloc_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$dir/findings/" \
+    -rss_limit_mb=2048 -malloc_limit_mb=4200 -print_final_stats=1 -artifact_prefix="$dir/findings/" \
     >"$dir/log" 2>&1
   rc=$?
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/log" | grep -o '[0-9]*$' | tail -1)

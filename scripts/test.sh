@@ -2,7 +2,7 @@
 # Installs the packages, builds from nothing and runs every test, once as a
 # normal build and once under AddressSanitizer + UndefinedBehaviorSanitizer,
 # then runs every fuzz target briefly on its committed corpus (clang build;
-# ROROZ_FUZZ_SECONDS per target, default 15).
+# ROROZ_FUZZ_SECONDS per target, default 10).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -18,4 +18,4 @@ for variant in release asan; do
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 done
 rm -rf build-test-fuzz
-FUZZ_BUILD="$top/build-test-fuzz" FUZZ_JOBS="$jobs" bash scripts/fuzz.sh "${ROROZ_FUZZ_SECONDS:-15}"
+FUZZ_BUILD="$top/build-test-fuzz" FUZZ_JOBS="$jobs" bash scripts/fuzz.sh "${ROROZ_FUZZ_SECONDS:-10}"

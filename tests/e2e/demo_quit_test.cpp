@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "demo_process.h"
+#include "demo_steps.h"
 #include "tests/support/temp_dir.h"
 #include "x11_session.h"
 
@@ -36,30 +37,7 @@ using Milliseconds = std::chrono::milliseconds;
 
 const std::vector<std::pair<std::string, std::string>> DummySound = {{"SDL_AUDIODRIVER", "dummy"}};
 
-// Every step line of the demo, in order. A quit skips loops, never steps:
-// every run, quit or not, must print all of them.
-const std::vector<std::string> Script = {
-    "loading",
-    "title",
-    "flicker until order 3",
-    "flicker until order 5",
-    "cube scene until order 6",
-    "flicker until order 8",
-    "flicker until order 10",
-    "scene B1",
-    "music restarted at order 11",
-    "flicker until order 12",
-    "flicker until order 13",
-    "cube scene until order 14",
-    "scene B3",
-    "music restarted at order 11",
-    "flicker until order 12",
-    "flicker until order 13",
-    "scene B5",
-    "music restarted at order 11",
-    "credits",
-    "end",
-};
+const std::vector<std::string>& Script = DemoSteps();
 
 // A kind of phase, the script lines that start one, and how long after such
 // a line a quit may come and still fall inside the phase with the fast
@@ -94,13 +72,6 @@ const char* const SanitizerMarks[] = {
     "runtime error:",
 };
 
-std::vector<std::string> TraceLines(const std::string& output) {
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("demo: ", 0) == 0) lines.push_back(line.substr(6));
-    return lines;
-}
 
 // A whole number from the environment, or `fallback` when unset.
 uint64_t FromEnvironment(const char* name, uint64_t fallback) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "demo_process.h"
+#include "demo_steps.h"
 #include "tests/support/temp_dir.h"
 #include "x11_session.h"
 
@@ -20,14 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 const std::vector<std::pair<std::string, std::string>> DummySound = {{"SDL_AUDIODRIVER", "dummy"}};
-
-std::vector<std::string> TraceLines(const std::string& output) {
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("demo: ", 0) == 0) lines.push_back(line.substr(6));
-    return lines;
-}
 
 bool WaitForTrace(DemoProcess& demo, const std::string& step, int timeoutMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -56,29 +49,7 @@ TEST_F(DemoScript, PlaysEveryPhaseInOrderAndEndsByItself) {
     int exitCode = -1;
     ASSERT_TRUE(demo.WaitForExit(240000, &exitCode)) << "the demo did not end by itself\n" << demo.Output();
     EXPECT_EQ(exitCode, 0) << demo.Output();
-    const std::vector<std::string> expected = {
-        "loading",
-        "title",
-        "flicker until order 3",
-        "flicker until order 5",
-        "cube scene until order 6",
-        "flicker until order 8",
-        "flicker until order 10",
-        "scene B1",
-        "music restarted at order 11",
-        "flicker until order 12",
-        "flicker until order 13",
-        "cube scene until order 14",
-        "scene B3",
-        "music restarted at order 11",
-        "flicker until order 12",
-        "flicker until order 13",
-        "scene B5",
-        "music restarted at order 11",
-        "credits",
-        "end",
-    };
-    EXPECT_EQ(TraceLines(demo.Output()), expected) << demo.Output();
+    EXPECT_EQ(TraceLines(demo.Output()), DemoSteps()) << demo.Output();
 }
 
 TEST_F(DemoScript, EscapeInTheCubeSceneSkipsTheRestButNotTheMusicSteps) {

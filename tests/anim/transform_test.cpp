@@ -94,6 +94,34 @@ TEST(ObjectTransform, WithoutChannelsNothingMoves) {
     EXPECT_EQ(object->worldRenderMatrix[13], 5.0f);
 }
 
+// A motion that gives fewer channels than the item has: the missing ones
+// read as LightWave's defaults (0 for positions and angles, 1 for scales).
+TEST(ObjectTransform, ChannelsTheFileLeavesOutReadAsDefaults) {
+    Scene scene;
+    SceneObject* object = scene.AddObject();
+    object->channels[PositionX] = Constant(7);
+    object->channels[ScaleY] = Constant(3);
+    object->position.Set(9, 9, 9);
+    object->Animate(0);
+    EXPECT_EQ(object->position.x, 7.0f);
+    EXPECT_EQ(object->position.y, 0.0f);
+    EXPECT_EQ(object->rotation.x, 0.0f);
+    EXPECT_EQ(object->scale.x, 1.0f);
+    EXPECT_EQ(object->scale.y, 3.0f);
+    EXPECT_EQ(object->scale.z, 1.0f);
+    const Vec3 p = Place(object->localRenderMatrix, {1, 1, 1});
+    EXPECT_FLOAT_EQ(p.x, 8.0f);
+    EXPECT_FLOAT_EQ(p.y, 3.0f);
+    EXPECT_FLOAT_EQ(p.z, 1.0f);
+
+    Camera camera;
+    camera.channels[0] = Constant(2);
+    camera.Animate(0);
+    EXPECT_EQ(camera.position.x, 2.0f);
+    EXPECT_EQ(camera.position.z, 0.0f);
+    EXPECT_EQ(camera.rotation.y, 0.0f);
+}
+
 TEST(ParentChain, ChildrenFollowEachKindOfParent) {
     Scene scene;
     SceneObject* parent = scene.AddObject();

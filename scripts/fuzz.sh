@@ -26,8 +26,13 @@ cmake --build "$build" -j "$jobs" --target $(printf 'fuzz_%s ' "${targets[@]}") 
 
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp"
 # An allocation the system cannot give fails (returns null) as it would
-# without the sanitizer; readers must cope with that.
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}"
+# without the sanitizer; readers must cope with that. Blocks over 1 GiB are
+# refused the same way: a data file entry may claim 4 GiB, which costs the
+# engine nothing (untouched pages), but ASan writes a shadow byte for every
+# 8 bytes of it at each free, seconds per input, which would read as hangs.
+# Such claims take the engine's allocation-failure path here; the replay
+# test runs them with real allocations.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1:max_allocation_size_mb=1024}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export SDL_AUDIODRIVER=dummy
 # A data file entry may claim up to 4 GiB unpacked plus its 600-byte zero

@@ -143,18 +143,6 @@ TEST(ActionFiles, ThePointCacheHasAPointForEveryVertexAndCoversTheScene) {
 class SequencePictures : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(gl.ok()) << gl.error(); }
-    std::unique_ptr<Texture> Decode(const content::NamedFile& file) {
-        MemoryFile memory;
-        memory.name = file.name;
-        memory.bytes.Allocate(static_cast<uint32_t>(file.bytes.size()));
-        std::memcpy(memory.bytes.data(), file.bytes.data(), file.bytes.size());
-        memory.size = static_cast<uint32_t>(file.bytes.size());
-        memory.present = true;
-        auto texture = std::make_unique<Texture>();
-        glGenTextures(1, &texture->glName);
-        if (!texture->Load(&memory)) return nullptr;
-        return texture;
-    }
     GlOffscreen gl{16, 16};
 };
 
@@ -172,8 +160,8 @@ TEST_F(SequencePictures, EveryFrameAndMaskDecodesAtOneSizeAndTheMaskIsClearAtThe
                 const std::string colourName = content::SequenceName(words[0], i);
                 const std::string maskName = content::SequenceName(words[1], i);
                 SCOPED_TRACE(colourName);
-                const auto colour = Decode(Packed(colourName));
-                const auto mask = Decode(Packed(maskName));
+                const auto colour = contenttest::Decode(Packed(colourName));
+                const auto mask = contenttest::Decode(Packed(maskName));
                 ASSERT_TRUE(colour && mask);
                 EXPECT_EQ(colour->width, mask->width);
                 EXPECT_EQ(colour->height, mask->height);

@@ -15,7 +15,11 @@ for variant in release asan; do
   [ "$variant" = asan ] && extra=(-DROROZ_SANITIZE=ON -DROROZ_BUILD_BENCH=OFF)
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}"
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+  # The quit stress test plays the demo eight times; it runs in the
+  # sanitizer build, where it also checks every quit for leaks and misuse.
+  skip=()
+  [ "$variant" = release ] && skip=(-E '^demo_quit_test$')
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "${skip[@]}")
 done
 rm -rf build-test-fuzz
 FUZZ_BUILD="$top/build-test-fuzz" FUZZ_JOBS="$jobs" bash scripts/fuzz.sh "${ROROZ_FUZZ_SECONDS:-10}"

@@ -19,14 +19,9 @@
 #include "resources/texture.h"
 #include "scene/scene.h"
 #include "system/system.h"
-#include "tests/support/constant_envelope.h"
+#include "tests/support/square_object.h"
 
 namespace action_gl {
-
-template <size_t N>
-void SetChannels(std::array<std::unique_ptr<Envelope>, N>& channels, std::vector<float> values) {
-    for (size_t i = 0; i < values.size(); ++i) channels[i] = Constant(values[i]);
-}
 
 inline Surface* AddColourSurface(Scene& scene, float r, float g, float b) {
     Surface* surface = scene.AddSurface();
@@ -37,26 +32,11 @@ inline Surface* AddColourSurface(Scene& scene, float r, float g, float b) {
     return surface;
 }
 
-// An unlit square of edge 2 * half in the plane z = 0 of its own space,
-// facing a camera on its -z side, at `at`. UVs run 0..1 over the square,
-// (0, 0) at the bottom left.
+// An unlit square of edge 2 * half in the plane z = 0 of its own space at
+// `at` (see square_object.h).
 inline SceneObject* AddSquare(Scene& scene, Surface* surface, float half, Vec3 at = {}) {
-    SceneObject* object = scene.AddObject();
+    SceneObject* object = ::AddSquare(scene, surface, half, 0.0f, at);
     object->flags |= Unlit;
-    const Vec3 corners[4] = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
-    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int i = 0; i < 4; ++i) object->vertices.push_back(Vertex{corners[i], {}, uv[i][0], uv[i][1]});
-    for (auto tri : {std::array<int, 3>{0, 3, 2}, std::array<int, 3>{0, 2, 1}}) {
-        Face face;
-        for (int k = 0; k < 3; ++k) {
-            face.index[k] = tri[k];
-            face.firstU[k] = uv[tri[k]][0];
-            face.firstV[k] = uv[tri[k]][1];
-        }
-        face.surface = surface;
-        object->faces.push_back(face);
-    }
-    SetChannels(object->channels, {at.x, at.y, at.z, 0, 0, 0, 1, 1, 1});
     return object;
 }
 

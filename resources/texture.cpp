@@ -17,19 +17,13 @@
 
 namespace {
 
-// Larger pictures cannot become textures (GL's limit here is 16384 a side)
-// and a header of a few bytes could otherwise make the decoder allocate
-// gigabytes.
-constexpr unsigned kMaxSide = 16384;
-constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
-
-bool SizeAllowed(FIBITMAP* picture) {
+bool SizeAllowed(FIBITMAP* picture, uint64_t maxPixels) {
     const unsigned w = FreeImage_GetWidth(picture);
     const unsigned h = FreeImage_GetHeight(picture);
-    return w <= kMaxSide && h <= kMaxSide && static_cast<uint64_t>(w) * h <= kMaxPixels;
+    return w <= Texture::kMaxSide && h <= Texture::kMaxSide && static_cast<uint64_t>(w) * h <= maxPixels;
 }
 
-FIBITMAP* DecodePicture(const MemoryFile* file) {
+FIBITMAP* DecodePicture(const MemoryFile* file, uint64_t maxPixels) {
     MemoryFileReader reader{file, 0};
     FreeImageIO io = MemoryFileIO::Procedures();
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &reader, 16);
@@ -47,7 +41,7 @@ FIBITMAP* DecodePicture(const MemoryFile* file) {
     MemoryFileReader probeReader{file, 0};
     FIBITMAP* probe = FreeImage_LoadFromHandle(format, &io, &probeReader, FIF_LOAD_NOPIXELS);
     if (!probe) return nullptr;
-    if (!SizeAllowed(probe)) {
+    if (!SizeAllowed(probe, maxPixels)) {
         FreeImage_Unload(probe);
         return nullptr;
     }
@@ -66,9 +60,9 @@ void SetFilters() {
 
 Texture::~Texture() { FreeBitmap(); }
 
-bool Texture::Decode(const MemoryFile* file) {
+bool Texture::Decode(const MemoryFile* file, uint64_t maxPixels) {
     if (!file || !file->present) return false;
-    FIBITMAP* decoded = DecodePicture(file);
+    FIBITMAP* decoded = DecodePicture(file, maxPixels);
     if (!decoded) {
         char line[512];
         std::snprintf(line, sizeof line, "TEXLDR(Load) - Error loading texture \"%s\"!", file->name.c_str());

@@ -21,8 +21,16 @@ public:
     bool Load(const MemoryFile* file);
     // The decoding half of Load, without GL: the picture decoded and
     // converted to 24 bits into bitmap, width, height and pixels. False,
-    // leaving the texture as it was, as for Load.
-    bool Decode(const MemoryFile* file);
+    // leaving the texture as it was, as for Load, and for a picture wider or
+    // taller than kMaxSide or holding more than maxPixels pixels (refused
+    // from its header, before its pixels are decoded).
+    bool Decode(const MemoryFile* file, uint64_t maxPixels = kMaxPixels);
+
+    // Larger pictures cannot become textures (GL's limit here is 16384 a
+    // side), and a header of a few bytes could otherwise make the decoder
+    // allocate gigabytes.
+    static constexpr unsigned kMaxSide = 16384;
+    static constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
     // Called on the transparency picture: uploads the colour texture's
     // picture with this picture's brightness as alpha under the colour
     // texture's name. Both must hold bitmaps of the same size; otherwise

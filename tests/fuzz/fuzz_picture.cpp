@@ -1,6 +1,12 @@
 // A picture through the memory-file I/O procedures: type detection,
 // decoding and the conversion to 24 bits that textures use, without the GL
 // upload. The rows of the result are read.
+//
+// Pictures are held to 2^16 pixels here: decoding time grows with the pixel
+// count (a 130-byte PCX can claim 262x8194 pixels, a third of a second
+// under the sanitizers), while the header, palette, run-length and row code
+// is the same for small pictures. The refusal from the header is reached as
+// with the engine's own limit.
 
 #include <FreeImage.h>
 
@@ -10,13 +16,17 @@
 #include "fuzz_targets.h"
 #include "resources/texture.h"
 
+namespace {
+constexpr uint64_t kFuzzPixels = uint64_t{1} << 16;
+}  // namespace
+
 int FuzzPicture(const uint8_t* data, size_t size) {
     if (size > UINT32_MAX) return 0;
     fuzz::TheSystem();
     MemoryFile file;
     fuzz::Fill(&file, "fuzz.pic", data, size);
     Texture texture;
-    if (texture.Decode(&file)) {
+    if (texture.Decode(&file, kFuzzPixels)) {
         if (FreeImage_GetBPP(texture.bitmap) != 24 || texture.width <= 0 || texture.height <= 0) std::abort();
         const unsigned pitch = FreeImage_GetPitch(texture.bitmap);
         if (pitch < static_cast<size_t>(texture.width) * 3) std::abort();

@@ -158,6 +158,24 @@ TEST_P(TextureFormats, PicturesBeyondTheTextureLimitAreRefused) {
     }
 }
 
+// A caller may set a lower pixel limit; the picture is refused from its
+// header the same way, and one exactly at the limit is decoded.
+TEST_P(TextureFormats, ACallersPixelLimitIsHeld) {
+    struct Size {
+        int width, height;
+        uint64_t limit;
+        bool decoded;
+    };
+    for (const Size& size : {Size{64, 16, 1024, true}, Size{64, 17, 1024, false}, Size{1, 1025, 1024, false},
+                             Size{3, 3, 0, false}}) {
+        MemoryFile file = Encode(GetParam().format, size.width, size.height, GetParam().bpp, Checker);
+        Texture texture;
+        EXPECT_EQ(texture.Decode(&file, size.limit), size.decoded)
+            << size.width << "x" << size.height << " limit " << size.limit;
+        EXPECT_EQ(texture.bitmap != nullptr, size.decoded);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, TextureFormats,
                          ::testing::Values(FormatCase{"Bmp24", FIF_BMP, 24}, FormatCase{"Bmp8Palette", FIF_BMP, 8},
                                            FormatCase{"Png24", FIF_PNG, 24}, FormatCase{"Pcx", FIF_PCX, 24}),

@@ -448,6 +448,13 @@ std::shared_ptr<SampleData> DecodeSample(const uint8_t* bytes, uint32_t size) {
 Handle MusicLoad(const uint8_t* bytes, uint32_t size, uint32_t flags) {
     (void)flags;
     if (bytes == nullptr || size == 0) return 0;
+    // Creating a module costs a large allocation and table setup even for
+    // bytes that are no module at all; the header probe refuses those in
+    // microseconds (it never refuses what the loader would take).
+    if (openmpt_probe_file_header(OPENMPT_PROBE_FILE_HEADER_FLAGS_DEFAULT, bytes, size, size, openmpt_log_func_silent,
+                                  nullptr, openmpt_error_func_ignore, nullptr, nullptr,
+                                  nullptr) == OPENMPT_PROBE_FILE_HEADER_RESULT_FAILURE)
+        return 0;
     int error = 0;
     const char* message = nullptr;
     // libopenmpt copies what it needs: the caller's bytes may go after this.

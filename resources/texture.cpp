@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "resources/memory_file_io.h"
+#include "resources/pcx_rows.h"
 #include "system/debug_system.h"
 #include "vfs/memory_file.h"
 
@@ -41,7 +42,7 @@ FIBITMAP* DecodePicture(const MemoryFile* file, uint64_t maxPixels) {
     MemoryFileReader probeReader{file, 0};
     FIBITMAP* probe = FreeImage_LoadFromHandle(format, &io, &probeReader, FIF_LOAD_NOPIXELS);
     if (!probe) return nullptr;
-    if (!SizeAllowed(probe, maxPixels)) {
+    if (!SizeAllowed(probe, maxPixels) || (format == FIF_PCX && !PcxRowsFit(*file, FreeImage_GetHeight(probe)))) {
         FreeImage_Unload(probe);
         return nullptr;
     }

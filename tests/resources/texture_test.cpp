@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "resources/memory_file_io.h"
+#include "resources/pcx_rows.h"
 #include "resources/texture.h"
 #include "tests/support/gl_offscreen.h"
 #include "vfs/memory_file.h"
@@ -174,6 +175,54 @@ TEST_P(TextureFormats, ACallersPixelLimitIsHeld) {
             << size.width << "x" << size.height << " limit " << size.limit;
         EXPECT_EQ(texture.bitmap != nullptr, size.decoded);
     }
+}
+
+// A PCX header claiming rows far longer than its width needs, in a file
+// that holds none of them: FreeImage would read every claimed byte one at a
+// time past the end (seconds for a file of 133 bytes); refused from the
+// header instead.
+TEST(Texture, PcxClaimingRowsTheFileCannotHoldIsRefused) {
+    MemoryFile file = EncodePcx(4, 2, Checker);
+    Texture texture;
+    ASSERT_TRUE(texture.Decode(&file));
+    texture.FreeBitmap();
+    file.bytes[66] = 0x4A, file.bytes[67] = 0x46;  // 17994 bytes per line and plane
+    EXPECT_FALSE(Texture().Decode(&file));
+}
+
+// The rows a PCX claims (bytes per line x planes x height) must fit in the
+// file behind its 128-byte header: stored as they are, or at the densest
+// run-length encoding (2 bytes for 63).
+TEST(PcxRows, FileMustHoldTheClaimedRows) {
+    struct Case {
+        const char* name;
+        uint8_t encoding;
+        uint8_t planes;
+        uint16_t bytesPerLine;
+        uint32_t height;
+        size_t dataBytes;  // behind the header
+        bool fits;
+    };
+    const Case cases[] = {
+        {"raw, exactly the rows", 0, 3, 4, 2, 24, true},
+        {"raw, one byte short", 0, 3, 4, 2, 23, false},
+        {"raw, an unknown encoding counts as raw", 7, 3, 4, 2, 23, false},
+        {"run-length, 63 bytes in one run", 1, 1, 63, 1, 2, true},
+        {"run-length, 64 bytes need two runs", 1, 1, 64, 1, 2, false},
+        {"run-length, 64 bytes in two runs", 1, 1, 64, 1, 4, true},
+        {"no planes claim nothing", 0, 0, 4, 2, 0, true},
+        {"the largest claim", 1, 255, 65535, 0xFFFFFFFFu, 1000, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes(128 + c.dataBytes, 0);
+        bytes[0] = 0x0A;
+        bytes[2] = c.encoding;
+        bytes[65] = c.planes;
+        bytes[66] = static_cast<uint8_t>(c.bytesPerLine & 0xFF);
+        bytes[67] = static_cast<uint8_t>(c.bytesPerLine >> 8);
+        EXPECT_EQ(PcxRowsFit(FromBytes(bytes), c.height), c.fits) << c.name;
+    }
+    EXPECT_FALSE(PcxRowsFit(FromBytes(std::vector<uint8_t>(127, 0)), 0)) << "shorter than the header";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextureFormats,

@@ -22,8 +22,9 @@ public:
     // The decoding half of Load, without GL: the picture decoded and
     // converted to 24 bits into bitmap, width, height and pixels. False,
     // leaving the texture as it was, as for Load, and for a picture wider or
-    // taller than kMaxSide or holding more than maxPixels pixels (refused
-    // from its header, before its pixels are decoded).
+    // taller than kMaxSide, holding more than maxPixels pixels, or a PCX
+    // whose file cannot hold the rows it claims (refused from its header,
+    // before its pixels are decoded).
     bool Decode(const MemoryFile* file, uint64_t maxPixels = kMaxPixels);
 
     // Larger pictures cannot become textures (GL's limit here is 16384 a

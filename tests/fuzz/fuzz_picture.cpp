@@ -3,10 +3,10 @@
 // upload. The rows of the result are read.
 //
 // Pictures are held to 2^16 pixels here: decoding time grows with the pixel
-// count (a 130-byte PCX can claim 262x8194 pixels, a third of a second
-// under the sanitizers), while the header, palette, run-length and row code
-// is the same for small pictures. The refusal from the header is reached as
-// with the engine's own limit.
+// count, and a few kilobytes of deflated PNG can hold millions of pixels,
+// while the header, palette, run-length and row code is the same for small
+// pictures. The refusal from the header is reached as with the engine's own
+// limit.
 
 #include <FreeImage.h>
 

@@ -8,6 +8,9 @@ packages=(
   libgl1-mesa-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils bzip2
+  # SDL's X11 message box draws with core X fonts; without them it fails
+  # and only the standard error copy of the message remains.
+  xfonts-base
   assimp-utils
   clang libclang-rt-14-dev
 )

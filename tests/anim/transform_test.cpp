@@ -59,6 +59,17 @@ TEST_P(ObjectTransform, MapsSceneThePointWhereLightWavePutsIt) {
     for (int i = 0; i < 16; ++i) EXPECT_EQ(object->worldRenderMatrix[i], object->localRenderMatrix[i]);
 }
 
+// The last two rows: heading, pitch and bank together, worked by hand in scene coordinates with
+// LightWave's senses: heading h takes (x, y, z) to (x cos h + z sin h, y,
+// z cos h - x sin h), pitch p to (x, y cos p - z sin p, y sin p + z cos p),
+// bank b to (x cos b - y sin b, x sin b + y cos b, z). An object's point is
+// pitched first, then headed, then banked, then scaled and placed.
+//   All three pi/2, at (10, 20, 30): (1, 2, 3) -pitch-> (1, -3, 2)
+//     -heading-> (2, -3, -1) -bank-> (3, 2, -1) -> (13, 22, 29).
+//     (Camera order, bank first, gives (1, -3, 2); bank -pi/2 gives (-3, -2, -1).)
+//   Heading -pi/2, pitch pi/2, bank pi, scale (2, 1, 1), pivot (1, 1, 1), at
+//   (0, 0, 5): (1, 2, 4) -pivot-> (0, 1, 3) -pitch-> (0, -3, 1)
+//     -heading-> (-1, -3, 0) -bank-> (1, 3, 0) -scale-> (2, 3, 0) -> (2, 3, 5).
 INSTANTIATE_TEST_SUITE_P(
     Cases, ObjectTransform,
     ::testing::Values(PointCase{"Position", {{1, 2, 3}}, {}, {0, 0, 0}, {1, 2, 3}},
@@ -71,7 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{5, 0, 0}, {HalfPi, 0, 0}, {1, 1, 3}},
                                 {0, 0, 1},
                                 {0, 0, 2},
-                                {6, 0, 0}}),
+                                {6, 0, 0}},
+                      PointCase{"QuarterTurns", {{10, 20, 30}, {HalfPi, HalfPi, HalfPi}}, {}, {1, 2, 3}, {13, 22, 29}},
+                      PointCase{"MixedTurnsWithPivotAndScale",
+                                {{0, 0, 5}, {-HalfPi, HalfPi, 2 * HalfPi}, {2, 1, 1}},
+                                {1, 1, 1},
+                                {1, 2, 4},
+                                {2, 3, 5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ObjectTransform, PositionIsMirroredInZForTheRenderer) {

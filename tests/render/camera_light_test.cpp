@@ -85,6 +85,37 @@ TEST_F(CameraTest, PositionHeadingAndTarget) {
     ExpectStraightAhead(*camera, target, 4);
 }
 
+// Heading, pitch and bank together, worked by hand in scene coordinates:
+// heading h takes (x, y, z) to (x cos h + z sin h, y, z cos h - x sin h),
+// pitch p to (x, y cos p - z sin p, y sin p + z cos p), bank b to
+// (x cos b - y sin b, x sin b + y cos b, z). The camera's own point (1, 2, 3)
+// (right, up, ahead) is banked first, then pitched, then headed, then placed;
+// the view must bring that scene point back to eye (1, 2, -3).
+//   All three pi/2, at (10, 20, 30): (1, 2, 3) -bank-> (-2, 1, 3)
+//     -pitch-> (-2, -3, 1) -heading-> (1, -3, 2) -> (11, 17, 32).
+//     (The object's order, pitch first, would give (3, 2, -1); bank -pi/2 (-1, -3, -2).)
+//   Heading pi, pitch -pi/2, bank pi/2, at (0, 0, -10): (1, 2, 3) -bank-> (-2, 1, 3)
+//     -pitch-> (-2, 3, -1) -heading-> (2, 3, 1) -> (2, 3, -9).
+TEST(CameraView, HeadingPitchAndBankTogether) {
+    struct Case {
+        Vec3 position, rotation, scenePoint;
+    };
+    const Case cases[] = {
+        {{10, 20, 30}, {HalfPi, HalfPi, HalfPi}, {11, 17, 32}},
+        {{0, 0, -10}, {2 * HalfPi, -HalfPi, HalfPi}, {2, 3, -9}},
+    };
+    for (const Case& c : cases) {
+        Camera camera;  // no target: no GL needed
+        Place(&camera, c.position, c.rotation);
+        camera.Animate(0);
+        camera.ApplyParentChain();
+        const Vec3 eye = EyeOf(camera, c.scenePoint);
+        EXPECT_NEAR(eye.x, 1, 1e-4f) << c.scenePoint.x;
+        EXPECT_NEAR(eye.y, 2, 1e-4f) << c.scenePoint.x;
+        EXPECT_NEAR(eye.z, -3, 1e-4f) << c.scenePoint.x;
+    }
+}
+
 TEST_F(CameraTest, ParentedCameraIsPlacedInItsParentsSpace) {
     SceneObject* carrier = scene.AddObject();
     for (int i = 0; i < 9; ++i) carrier->channels[i] = Constant(i == 0 ? 10.0f : i >= 6 ? 1.0f : 0.0f);

@@ -37,15 +37,19 @@ void ActPip::Render(SceneObject* owner, float time) {
     if (n < 1 || n > static_cast<int32_t>(scene->cameraCount())) n = 1;
     Camera* camera = scene->cameras[static_cast<uint32_t>(n - 1)];
 
-    glViewport(0, kBottom, size, size);
+    // The inset is drawn and copied at the texture's own size, also when the
+    // picture is scaled into a larger screen: from the picture's corner on.
+    const int left = system->drawArea.x;
+    const int bottomRow = system->drawArea.y + kBottom;
+    glViewport(left, bottomRow, size, size);
     scene->RenderFromCamera(time, camera);
 
     glBindTexture(GL_TEXTURE_2D, surface->layers[0]->texture->glName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, kBottom, size, size);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, left, bottomRow, size, size);
 
     const float bottom = (static_cast<float>(system->settings.height) - static_cast<float>(current->viewportHeight)) * 0.5f;
-    glViewport(0, TruncateToInt(bottom), static_cast<GLsizei>(current->viewportWidth), current->viewportHeight);
+    system->Viewport(0, TruncateToInt(bottom), static_cast<int>(current->viewportWidth), current->viewportHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }

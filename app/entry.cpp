@@ -13,5 +13,5 @@ int EntryRoutine(Settings& settings, MainRoutine mainRoutine, CleanupRoutine cle
     engineSystem.SetFrameRate(30);
     engineSystem.Run(mainRoutine, cleanupRoutine);
     engineSystem.Done();
-    return 0;
+    return engineSystem.startFailed ? 1 : 0;
 }

@@ -28,7 +28,7 @@ void Camera::SetupViewport(System* owner) {
     aspect = viewportHeight != 0 ? static_cast<float>(viewportWidth) / static_cast<float>(viewportHeight) : 0.0f;
     // Readers also run without a window (tools, tests): GL only when there is a context.
     if (!platform::HasCurrentGLContext()) return;
-    glViewport(0, bandBottom, static_cast<GLsizei>(viewportWidth), viewportHeight);
+    owner->Viewport(0, bandBottom, static_cast<int>(viewportWidth), viewportHeight);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

@@ -1,8 +1,6 @@
 // The engine clock: engine frames of msPerFrame milliseconds, advanced by the
 // real time of each presented frame.
 
-#include <GL/gl.h>
-
 #include "system/platform/platform.h"
 #include "system/system.h"
 
@@ -10,8 +8,6 @@ void System::SetFrameRate(uint32_t rate) {
     msPerFrame = rate ? 1000u / rate : 0u;
     frameRate = static_cast<float>(rate);
 }
-
-void System::Clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 
 void System::Swap() {
     Tick();

@@ -2,7 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
+
 #include "system/crash_guard.h"
+#include "system/draw_area.h"
 #include "system/fixed_gl_state.h"
 #include "system/debug_system.h"
 #include "system/system.h"
@@ -16,8 +19,8 @@ void ReleaseContext(System& system) {
     system.glContext = nullptr;
 }
 
-// Fails only where the run must end before the demo starts.
-enum class Fullscreen { Entered, CannotReadMode, ModeRefused };
+// How the run got its full screen, or why it got none.
+enum class Fullscreen { Mode, Desktop, CannotReadMode, NoWindow };
 
 Fullscreen EnterFullscreen(System& system) {
     platform::DisplayMode desktop;
@@ -27,9 +30,41 @@ Fullscreen EnterFullscreen(System& system) {
     wanted.bitsPerPixel = static_cast<int>(system.settings.colorBits);
     wanted.width = static_cast<int>(system.settings.width);
     wanted.height = static_cast<int>(system.settings.height);
-    return platform::EnterFullscreen(system.window, wanted) ? Fullscreen::Entered : Fullscreen::ModeRefused;
+    if (platform::EnterFullscreen(system.window, wanted)) return Fullscreen::Mode;
+    // Many panels, virtual machines and remote desktops offer no such mode:
+    // the picture is then scaled into the desktop as it is.
+    return platform::EnterDesktopFullscreen(system.window) ? Fullscreen::Desktop : Fullscreen::NoWindow;
 }
 
+// The one line that says which full screen the run got, or why none.
+void SayFullscreen(const System& system, Fullscreen result) {
+    const unsigned width = system.settings.width;
+    const unsigned height = system.settings.height;
+    const unsigned bits = system.settings.colorBits;
+    switch (result) {
+    case Fullscreen::Mode:
+        std::fprintf(stderr, "roroz: full screen in the display's %ux%u %u-bit mode\n", width, height, bits);
+        break;
+    case Fullscreen::Desktop: {
+        const DrawArea area = FitPicture(static_cast<int>(width), static_cast<int>(height), savedMode.width,
+                                         savedMode.height);
+        std::fprintf(stderr,
+                     "roroz: the display offers no %ux%u %u-bit mode: full screen at the desktop's %dx%d, "
+                     "the picture scaled to %dx%d\n",
+                     width, height, bits, savedMode.width, savedMode.height, area.width, area.height);
+        break;
+    }
+    case Fullscreen::CannotReadMode:
+        std::fprintf(stderr, "roroz: no full-screen window: the display's current mode cannot be read\n");
+        break;
+    case Fullscreen::NoWindow:
+        std::fprintf(stderr,
+                     "roroz: no full-screen window: the display offers no %ux%u %u-bit mode and refused a "
+                     "borderless window at its desktop size\n",
+                     width, height, bits);
+        break;
+    }
+}
 
 // Steps after the main routine, each done once even when a crash interrupts
 // the teardown and it is entered again from the crash landing.
@@ -55,23 +90,27 @@ int RenderThread(void* flagsArgument) {
     }
     platform::ShowWindow(system.window);
 
+    Fullscreen fullscreen = Fullscreen::Mode;
     if (system.settings.fullscreen) {
-        switch (EnterFullscreen(system)) {
-        case Fullscreen::CannotReadMode:
+        fullscreen = EnterFullscreen(system);
+        SayFullscreen(system, fullscreen);
+        if (fullscreen == Fullscreen::CannotReadMode || fullscreen == Fullscreen::NoWindow) {
             platform::MessageBox(system.window, "ROZOV", "Error initializing fullscreen. Mode may not be supported!",
                                  platform::BoxIcon::Error);
-            [[fallthrough]];
-        case Fullscreen::ModeRefused:
             ReleaseContext(system);
+            system.startFailed = true;
             flags->store(RenderDone | CloseRequested);
             platform::WakeEventLoop();
             return 0;
-        case Fullscreen::Entered:
-            break;
         }
     }
     platform::ShowWindow(system.window);
     SetFixedGlState();
+    if (fullscreen == Fullscreen::Desktop) {
+        system.SetDrawArea(FitPicture(static_cast<int>(system.settings.width), static_cast<int>(system.settings.height),
+                                      savedMode.width, savedMode.height),
+                           savedMode.width, savedMode.height);
+    }
     system.overlayFont.Create(&system, "Arial");
 
     static CrashLanding landing;  // static: must survive the jump unchanged

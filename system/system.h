@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "resources/texture_cache.h"
+#include "system/draw_area.h"
 #include "system/overlay_font.h"
 #include "system/platform/platform.h"
 #include "system/run_flags.h"
@@ -30,6 +31,7 @@ public:
 
     // Frame clock.
     void SetFrameRate(uint32_t rate);
+    // Clears the picture's colour and depth (and keeps any bars black).
     void Clear();
     void Swap();
     void Tick();
@@ -43,6 +45,9 @@ public:
     Settings settings = {};
     Settings* callerSettings = nullptr;  // the record a setup dialog fills
     int32_t letterboxHeight = 0;
+    // Set by the render thread when no full-screen window could be had: the
+    // demo did not run and the process ends with exit code 1.
+    bool startFailed = false;
 
     // Clock.
     uint32_t lastTick = 0;
@@ -53,6 +58,18 @@ public:
     float frameRate = 0.0f;
     float frameDelta = 0.0f;
     float time = 0.0f;
+
+    // Where the picture goes in the drawable (draw_area.h). Empty: the whole
+    // drawable at the settings' size, as in a window or offscreen.
+    // SetDrawArea (render thread, GL current) scales the picture into `area`
+    // of a drawable of width x height: it sets the viewport and the scissor
+    // box, and Clear keeps the rest black from then on.
+    void SetDrawArea(const DrawArea& area, int width, int height);
+    // glViewport in the picture's pixels.
+    void Viewport(int x, int y, int width, int height);
+    DrawArea drawArea;
+    DrawArea bars[4];
+    int barCount = 0;
 
     TextureCache textureCache;
     OverlayFont overlayFont;

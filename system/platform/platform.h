@@ -53,7 +53,11 @@ bool GetDesktopMode(Window* window, DisplayMode* mode);
 // height and bits per pixel, without frame. False when the display does not
 // offer such a mode or the switch fails; the desktop then stays as it was.
 bool EnterFullscreen(Window* window, const DisplayMode& mode);
-// Leaves full screen and restores the given desktop mode.
+// Makes the window a borderless window over the whole display, at the
+// desktop's own size and mode. False when even that cannot be had (the reason
+// goes to standard error).
+bool EnterDesktopFullscreen(Window* window);
+// Leaves full screen (either kind) and restores the given desktop mode.
 void LeaveFullscreen(Window* window, const DisplayMode& saved);
 
 // ---------------------------------------------------------------- cursor ---

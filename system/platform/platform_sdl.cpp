@@ -198,6 +198,30 @@ bool EnterFullscreen(Window* window, const DisplayMode& mode) {
     return entered;
 }
 
+bool EnterDesktopFullscreen(Window* window) {
+    bool entered = false;
+    RunOnMainThread([&] {
+        if (!window || !window->sdl) return;
+        // A borderless window over the whole display rather than SDL's
+        // desktop full screen: that one only asks the window manager, and
+        // without one (a bare X server, some remote desktops) the window
+        // keeps its size while SDL reports the display's. Window managers
+        // take an undecorated window covering the monitor as full screen.
+        const int display = SDL_GetWindowDisplayIndex(window->sdl);
+        SDL_Rect bounds;
+        if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) {
+            std::fprintf(stderr, "roroz: no borderless full-screen window: %s\n", SDL_GetError());
+            return;
+        }
+        SDL_SetWindowBordered(window->sdl, SDL_FALSE);
+        SDL_SetWindowPosition(window->sdl, bounds.x, bounds.y);
+        SDL_SetWindowSize(window->sdl, bounds.w, bounds.h);
+        SDL_RaiseWindow(window->sdl);
+        entered = true;
+    });
+    return entered;
+}
+
 void LeaveFullscreen(Window* window, const DisplayMode& saved) {
     (void)saved;  // SDL restores the desktop mode itself when full screen ends
     RunOnMainThread([window] {

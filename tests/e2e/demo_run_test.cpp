@@ -162,16 +162,6 @@ TEST_F(DemoRun, CrashInsideTheCleanupDoesNotRunTheCleanupTwice) {
     EXPECT_EQ(CountOf(demo.Output(), "[ Quorvel violated your windows ]"), 2u);
 }
 
-// Run only on a screen that has no 640 x 480 mode (see CMakeLists.txt).
-TEST_F(DemoRun, ModeNotOfferedEndsTheRunSilently) {
-    dir.Write("A.DAT", EmptyDataFile);
-    DemoProcess demo(ROROZ_EXE, dir.path(), DummySound);
-    int exitCode = -1;
-    ASSERT_GE(MillisecondsToExit(demo, 10000, &exitCode), 0) << demo.Output();
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(demo.Output().find("roroz: "), std::string::npos) << "no box: " << demo.Output();
-}
-
 TEST_F(DemoRun, WithoutADisplayItSaysSoAndExitsWithOne) {
     dir.Write("A.DAT", EmptyDataFile);
     DemoProcess demo(ROROZ_EXE, dir.path(), {{"SDL_AUDIODRIVER", "dummy"}, {"DISPLAY", ""}});

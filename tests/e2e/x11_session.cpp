@@ -110,3 +110,27 @@ void X11Session::Size(unsigned long window, int* width, int* height) {
     *width = attributes.width;
     *height = attributes.height;
 }
+
+PixelImage X11Session::Screenshot() {
+    PixelImage image;
+    if (!display_) return image;
+    const Window root = DefaultRootWindow(display_);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, root, &attributes)) return image;
+    XImage* shot = XGetImage(display_, root, 0, 0, static_cast<unsigned>(attributes.width),
+                             static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!shot) return image;
+    image.width = attributes.width;
+    image.height = attributes.height;
+    image.pixels.reserve(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const unsigned long pixel = XGetPixel(shot, x, y);
+            image.pixels.push_back(Rgba{static_cast<uint8_t>((pixel & shot->red_mask) >> 16),
+                                        static_cast<uint8_t>((pixel & shot->green_mask) >> 8),
+                                        static_cast<uint8_t>(pixel & shot->blue_mask), 255});
+        }
+    }
+    XDestroyImage(shot);
+    return image;
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "gl_offscreen.h"  // PixelImage
+
 struct _XDisplay;
 
 class X11Session {
@@ -27,6 +29,8 @@ public:
     void RequestClose(unsigned long window);
     // Width and height of the window.
     void Size(unsigned long window, int* width, int* height);
+    // What the screen shows now, row 0 at the top (empty on failure).
+    PixelImage Screenshot();
 
 private:
     _XDisplay* display_ = nullptr;

@@ -104,6 +104,36 @@ TEST_P(DemoModule, PlaysThroughEveryOrderTheDemoWaitsFor) {
     EXPECT_EQ(fromReturn, expected);
 }
 
+// Seconds from the start until each order begins, up to `lastOrder`.
+std::vector<double> OrderStarts(const LoadedModule& module, int lastOrder) {
+    openmpt_module_set_repeat_count(module.Get(), 0);
+    openmpt_module_set_position_order_row(module.Get(), 0, 0);
+    std::vector<double> starts{0.0};
+    std::vector<float> left(64), right(64);
+    const int rate = 8000;
+    double played = 0.0;
+    while (static_cast<int>(starts.size()) <= lastOrder) {
+        if (openmpt_module_get_current_order(module.Get()) == static_cast<int>(starts.size())) starts.push_back(played);
+        const size_t got = openmpt_module_read_float_stereo(module.Get(), rate, left.size(), left.data(), right.data());
+        if (got == 0) break;
+        played += static_cast<double>(got) / rate;
+    }
+    return starts;
+}
+
+TEST(FastDemoModule, TheTitleOrderOutlastsASlowLoadAndTheRestKeepsItsPace) {
+    // A build under the sanitizers loads for a few seconds while the music
+    // already plays; the title (order 0) must still be on when it is done.
+    LoadedModule module(music::ComposeDemoModule(true));
+    ASSERT_TRUE(module.Ok());
+    const std::vector<double> starts = OrderStarts(module, 3);
+    ASSERT_EQ(starts.size(), 4u);
+    EXPECT_GT(starts[1], 3.0);
+    EXPECT_LT(starts[1], 5.0);
+    EXPECT_LT(starts[2] - starts[1], 0.5);
+    EXPECT_LT(starts[3] - starts[2], 0.5);
+}
+
 TEST_P(DemoModule, SomethingStartsOnEveryFlashRow) {
     // The flicker phases flash the screen on rows that are multiples of 8.
     LoadedModule module(Bytes(Fast()));

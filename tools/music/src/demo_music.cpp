@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 #include "music/it_writer.h"
@@ -484,6 +485,19 @@ ItPattern Shorten(const ItPattern& pattern, int step) {
     return shorter;
 }
 
+// Sets the speed from the pattern's first row on, in a channel that has no
+// effect there.
+void SetSpeedAtStart(ItPattern& pattern, uint8_t speed) {
+    for (int ch = 0; ch < pattern.Channels(); ++ch) {
+        ItCell& cell = pattern.At(0, ch);
+        if (cell.effect != Effect::None) continue;
+        cell.effect = Effect::SetSpeed;
+        cell.param = speed;
+        return;
+    }
+    throw std::logic_error("no free effect column on the pattern's first row");
+}
+
 }  // namespace
 
 std::vector<uint8_t> ComposeDemoModule(bool fast) {
@@ -522,6 +536,14 @@ std::vector<uint8_t> ComposeDemoModule(bool fast) {
     for (const Section& section : Sections()) {
         ItPattern pattern = Compose(section);
         song.patterns.push_back(fast ? Shorten(pattern, 4) : std::move(pattern));
+    }
+    if (fast) {
+        // The title lasts until order 1 and the music starts before the
+        // scenes load: a slow build (sanitizers) must still find order 0
+        // playing when loading ends, so it runs at a twelfth of the pace
+        // (about 3.8 s); order 1 takes the fast pace up again.
+        SetSpeedAtStart(song.patterns[kOrders[0]], 24);
+        SetSpeedAtStart(song.patterns[kOrders[1]], 2);
     }
     song.orders = kOrders;
     return WriteIt(song);

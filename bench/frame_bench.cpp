@@ -205,10 +205,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     size_t floorIndex = 0;
+    std::vector<double> floorSubmit;
     auto floorFrame = [&] {
         glClearColor(0, 0, 0, 0);
         system.Clear();
+        const auto start = Clock::now();
         floor.Draw(floorIndex);
+        floorSubmit.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         endFrame();
         floorIndex = (floorIndex + 1) % floor.frameCount();
     };
@@ -223,6 +226,7 @@ int main(int argc, char** argv) {
     // falls on both.
     std::vector<double> bare, fill, full, lean;
     submit.clear();
+    floorSubmit.clear();
     const int block = 25;
     while (static_cast<int>(full.size()) < frames) {
         for (int i = 0; i < block; ++i) {
@@ -252,11 +256,14 @@ int main(int argc, char** argv) {
     std::printf("%-12s %10.3f %10.3f %10.3f %8zu  (one textured quad over the screen)\n", "fill", f.median, f.low,
                 f.high, fill.size());
     std::printf("%-12s %10.3f %10.3f %10.3f %8zu\n", "scene", s.median, s.low, s.high, full.size());
-    std::printf("%-12s %10.3f %10.3f %10.3f %8zu  (same triangles, one vertex-array draw per surface group)\n",
-                "floor", l.median, l.low, l.high, lean.size());
     const Stats r = Summarise(submit);
     std::printf("%-12s %10.3f %10.3f %10.3f %8zu  (Scene::Render alone, inside the scene frame)\n", "  submit",
                 r.median, r.low, r.high, submit.size());
+    std::printf("%-12s %10.3f %10.3f %10.3f %8zu  (same triangles, one vertex-array draw per surface group)\n",
+                "floor", l.median, l.low, l.high, lean.size());
+    const Stats fs = Summarise(floorSubmit);
+    std::printf("%-12s %10.3f %10.3f %10.3f %8zu  (FloorFrame::Draw alone, inside the floor frame)\n", "  submit",
+                fs.median, fs.low, fs.high, floorSubmit.size());
     std::printf("ratio scene / bare (medians): %.2f\n", s.median / b.median);
     std::printf("ratio scene / fill (medians): %.2f\n", s.median / f.median);
     std::printf("ratio scene / floor: %.2f (medians; target <= 1.25)\n", s.median / l.median);

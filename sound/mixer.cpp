@@ -13,11 +13,23 @@ void Mixer::SetFrequency(uint32_t frequency) {
 void Mixer::Add(Source* source) {
     std::lock_guard guard(lock_);
     sources_.push_back(source);
+    source->SetUnheardFrames(buffering_.Frames());
 }
 
 void Mixer::Remove(Source* source) {
     std::lock_guard guard(lock_);
     sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());
+}
+
+void Mixer::SetOutputBuffering(OutputBuffering buffering) {
+    std::lock_guard guard(lock_);
+    buffering_ = buffering;
+    for (Source* source : sources_) source->SetUnheardFrames(buffering_.Frames());
+}
+
+OutputBuffering Mixer::Buffering() const {
+    std::lock_guard guard(lock_);
+    return buffering_;
 }
 
 void Mixer::SetRunning(bool running) {
@@ -48,6 +60,7 @@ void Mixer::Reset() {
     sources_.clear();
     running_ = false;
     framesRendered_ = 0;
+    buffering_ = {};
 }
 
 Mixer& TheMixer() {

@@ -8,12 +8,25 @@
 
 namespace snd {
 
+// What an output holds between mixing a frame and playing it: after each
+// pull, `buffers` buffers of `framesPerBuffer` frames are mixed but not yet
+// heard. A mixer rendered straight into memory holds none.
+struct OutputBuffering {
+    uint32_t buffers = 0;
+    uint32_t framesPerBuffer = 0;
+    uint64_t Frames() const { return static_cast<uint64_t>(buffers) * framesPerBuffer; }
+};
+
 // Something that makes sound: a module or a sample playback.
 class Source {
 public:
     virtual ~Source() = default;
     // Adds `frames` stereo frames at `frequency` into `out` (interleaved L, R).
     virtual void MixInto(float* out, int frames, uint32_t frequency) = 0;
+    // The mixer tells its sources how many of the frames they have mixed are
+    // not yet heard (when they join it and whenever its output changes), so
+    // that a source can say what is being heard rather than what it mixed.
+    virtual void SetUnheardFrames(uint64_t frames) { (void)frames; }
 };
 
 class Mixer {
@@ -23,6 +36,10 @@ public:
 
     void Add(Source* source);
     void Remove(Source* source);
+
+    // Declared by the output that pulls this mixer; passed on to every source.
+    void SetOutputBuffering(OutputBuffering buffering);
+    OutputBuffering Buffering() const;
 
     // Whole output running or stopped. While stopped nothing advances.
     void SetRunning(bool running);
@@ -34,6 +51,7 @@ public:
 
     // Frames rendered while running since the mixer was last reset.
     uint64_t FramesRendered() const;
+    // No sources, stopped, no output buffering.
     void Reset();
 
 private:
@@ -42,6 +60,7 @@ private:
     uint32_t frequency_ = 44100;
     bool running_ = false;
     uint64_t framesRendered_ = 0;
+    OutputBuffering buffering_;
 };
 
 // The mixer of the one sound device of the process.

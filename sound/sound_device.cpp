@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -28,23 +29,28 @@ void SdlCallback(void*, Uint8* stream, int bytes) {
     TheMixer().Render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)));
 }
 
-// Pulls the mix at the pace of a real sound card, so positions advance the
-// same way without one.
+// The null output behaves like a sound card with one buffer in flight: it
+// mixes a buffer when the previous one has finished playing in real time,
+// so positions advance, and lag what is mixed, the same way without one.
+constexpr uint32_t NullBufferFrames = 1024;
+
 void NullOutputLoop(uint32_t frequency) {
     using Clock = std::chrono::steady_clock;
-    std::vector<float> scratch;
+    std::vector<float> buffer(static_cast<size_t>(NullBufferFrames) * 2);
     const auto start = Clock::now();
-    uint64_t framesDone = 0;
+    uint64_t buffersMixed = 0;
     while (!device.quit.load()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-        const uint64_t due = static_cast<uint64_t>(elapsed) * frequency / 1000000u;
-        while (framesDone < due) {
-            const int frames = static_cast<int>(std::min<uint64_t>(due - framesDone, 4096));
-            scratch.resize(static_cast<size_t>(frames) * 2);
-            TheMixer().Render(scratch.data(), frames);
-            framesDone += static_cast<uint64_t>(frames);
+        // Buffer k starts to play at k * NullBufferFrames / frequency seconds.
+        const auto due = start + std::chrono::microseconds(buffersMixed * NullBufferFrames * 1000000u / frequency);
+        const auto now = Clock::now();
+        if (now < due) {
+            // Short naps: at a low rate one buffer lasts seconds, and Free must
+            // not wait that long.
+            std::this_thread::sleep_until(std::min(due, now + std::chrono::milliseconds(5)));
+            continue;
         }
+        TheMixer().Render(buffer.data(), static_cast<int>(NullBufferFrames));
+        ++buffersMixed;
     }
 }
 
@@ -62,6 +68,10 @@ bool OpenSdlOutput(uint32_t frequency) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    // SDL calls back for the next buffer while the last one plays, and the
+    // mix goes straight into SDL's buffer: one buffer in flight. (SDL2 cannot
+    // tell what a callback device's backend queues beyond that.)
+    TheMixer().SetOutputBuffering({1, have.samples});
     SDL_PauseAudioDevice(device.sdl, 0);
     return true;
 }
@@ -83,6 +93,7 @@ bool Init(int id, uint32_t frequency, uint32_t flags) {
             return false;
         }
     } else {
+        mixer.SetOutputBuffering({1, NullBufferFrames});
         device.quit = false;
         device.nullThread = std::thread(NullOutputLoop, frequency);
     }

@@ -10,6 +10,11 @@ enum DeviceId : int {
     NullOutput = -2,     // no sound card: the mix is rendered in real time into nothing
 };
 
+// Each output declares to TheMixer() what it holds mixed but not yet heard
+// (Mixer::Buffering), so the library reports what is heard: the default
+// output one buffer of the size SDL opened, the null output one buffer of
+// 1024 frames that it mixes when the previous one has played in real time.
+
 // Starts the device at `frequency` Hz; the output starts running and pulls
 // the sound library's mix (sound_library.h). `flags` are accepted for the
 // callers' sake and select nothing yet. False when the device cannot be

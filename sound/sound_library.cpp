@@ -4,7 +4,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <chrono>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,15 +17,17 @@
 namespace snd {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int MinRate = 100;
 constexpr int MaxRate = 1000000;
 constexpr uint32_t MaxPlaybacksLimit = 65535;
-// Module rendering is cut into slices so that the position can be told for
-// every slice; a mix call never has more than this many slices.
+// Module rendering is cut into slices so that the position is known at
+// every slice end; a mix call never has more than MaxSlicesPerMix slices,
+// and slices restart at every mix call, so each pull's last frame ends one.
 constexpr int MaxSlicesPerMix = 32;
 constexpr int MinSliceFrames = 128;
+// Position changes remembered per module: enough for every row change that
+// fits in the output's unheard frames (a 10 ms row under 2.5 s of buffering).
+constexpr size_t MaxMarks = 256;
 
 int ClampVolume(int volume) { return std::clamp(volume, 0, 100); }
 
@@ -37,8 +39,50 @@ void Gains(int volume, int pan, float* left, float* right) {
 }
 
 struct PositionMark {
-    uint64_t frame;     // library mix frame at which the slice starts
-    uint32_t position;  // order | row << 16 at that frame
+    uint64_t frame;     // library mix frame from which the module is here
+    uint32_t position;  // order | row << 16
+};
+
+// Where a module was at the library frames still to be heard: the position
+// before the oldest mark, then one mark per change. Fixed size: the output's
+// thread appends without allocating.
+class PositionRecord {
+public:
+    void Reset(uint32_t position) {
+        base_ = position;
+        first_ = count_ = 0;
+    }
+    uint32_t Latest() const { return count_ == 0 ? base_ : Mark(count_ - 1).position; }
+    // `frame` is never below the last mark's.
+    void Add(uint64_t frame, uint32_t position, int64_t heard) {
+        if (position == Latest()) return;
+        // Marks that lie wholly before what is heard are no longer needed;
+        // when the record is full the oldest goes even so (what is heard then
+        // reads a later position, never a stale one).
+        while (count_ > 0 && (count_ == MaxMarks || (count_ > 1 && Heard(Mark(1).frame, heard)))) Drop();
+        marks_[(first_ + count_) % MaxMarks] = {frame, position};
+        ++count_;
+    }
+    // The position at library frame `heard` (negative: before the first mix).
+    uint32_t At(int64_t heard) const {
+        for (size_t i = count_; i > 0; --i)
+            if (Heard(Mark(i - 1).frame, heard)) return Mark(i - 1).position;
+        return base_;
+    }
+
+private:
+    static bool Heard(uint64_t frame, int64_t heard) { return heard >= 0 && frame <= static_cast<uint64_t>(heard); }
+    const PositionMark& Mark(size_t i) const { return marks_[(first_ + i) % MaxMarks]; }
+    void Drop() {
+        base_ = Mark(0).position;
+        first_ = (first_ + 1) % MaxMarks;
+        --count_;
+    }
+
+    uint32_t base_ = 0;
+    std::array<PositionMark, MaxMarks> marks_{};
+    size_t first_ = 0;
+    size_t count_ = 0;
 };
 
 struct Module {
@@ -48,9 +92,10 @@ struct Module {
     int frequency = 0;  // 0: the device's rate
     double appliedFactor = 1.0;
     bool playing = false;
-    // What is heard before the first mark of the last mix call.
-    uint32_t heardBase = 0;
-    std::vector<PositionMark> marks;  // slices of the last mix call, in order
+    // Stopped on request: the position heard at that moment stays.
+    bool frozen = false;
+    uint32_t frozenPosition = 0;
+    PositionRecord record;
 };
 
 struct SampleData {
@@ -76,13 +121,6 @@ struct Playback {
     bool loop = false;
 };
 
-struct LastMix {
-    uint64_t start = 0;
-    int frames = 0;
-    uint32_t frequency = 0;
-    Clock::time_point time{};
-};
-
 uint32_t PositionOf(openmpt_module* mod) {
     const uint32_t order = static_cast<uint32_t>(std::max(0, openmpt_module_get_current_order(mod))) & 0xFFFFu;
     const uint32_t row = static_cast<uint32_t>(std::max(0, openmpt_module_get_current_row(mod))) & 0xFFFFu;
@@ -94,7 +132,6 @@ public:
     Handle AddModule(openmpt_module* mod) {
         auto module = std::make_unique<Module>();
         module->mod = mod;
-        module->marks.reserve(MaxSlicesPerMix + 2);
         std::lock_guard guard(lock_);
         const Handle handle = NewHandle();
         modules_.emplace(handle, std::move(module));
@@ -114,8 +151,11 @@ public:
         openmpt_module_set_repeat_count(m->mod, loop ? -1 : 0);
         openmpt_module_set_position_order_row(m->mod, order, row);
         m->playing = true;
-        m->marks.clear();
-        m->heardBase = position;
+        // The new position is reported at once, though the output still
+        // holds audio mixed before the jump: the old marks go, so a position
+        // from before the jump is never reported after it.
+        m->frozen = false;
+        m->record.Reset(position);
         return true;
     }
 
@@ -132,13 +172,12 @@ public:
         std::lock_guard guard(lock_);
         Module* m = FindModule(handle);
         if (m == nullptr) return 0;
-        const uint64_t heard = HeardFrame();
-        uint32_t position = m->heardBase;
-        for (const PositionMark& mark : m->marks) {
-            if (mark.frame > heard) break;
-            position = mark.position;
-        }
-        return position;
+        return m->frozen ? m->frozenPosition : m->record.At(HeardFrame());
+    }
+
+    void SetUnheardFrames(uint64_t frames) {
+        std::lock_guard guard(lock_);
+        unheard_ = frames;
     }
 
     bool SetAttributes(Handle handle, int frequency, int volume, int pan) {
@@ -174,7 +213,7 @@ public:
     bool Stop(Handle handle) {
         std::lock_guard guard(lock_);
         if (Module* m = FindModule(handle)) {
-            m->playing = false;
+            StopModule(*m);
             return true;
         }
         if (auto it = playbacks_.find(handle); it != playbacks_.end()) {
@@ -190,7 +229,7 @@ public:
 
     void StopAll() {
         std::lock_guard guard(lock_);
-        for (auto& [handle, m] : modules_) m->playing = false;
+        for (auto& [handle, m] : modules_) StopModule(*m);
         playbacks_.clear();
         for (auto& [handle, s] : samples_) s.active = 0;
     }
@@ -236,12 +275,8 @@ public:
     void Mix(float* out, int frames, uint32_t frequency) {
         if (frames <= 0 || frequency == 0) return;
         std::lock_guard guard(lock_);
-        last_ = LastMix{mixed_, frames, frequency, Clock::now()};
-        for (auto& [handle, m] : modules_) {
-            if (!m->marks.empty()) m->heardBase = m->marks.back().position;
-            m->marks.clear();
+        for (auto& [handle, m] : modules_)
             if (m->playing) RenderModule(*m, out, frames, frequency);
-        }
         for (auto it = playbacks_.begin(); it != playbacks_.end();) {
             if (MixPlayback(it->second, out, frames, frequency))
                 ++it;
@@ -281,13 +316,18 @@ private:
         }
     }
 
-    // Which library frame the listener hears now: the last mix call started
-    // playing when it was made and lasts `frames` frames.
-    uint64_t HeardFrame() const {
-        if (last_.frames == 0) return mixed_;
-        const double elapsed = std::chrono::duration<double>(Clock::now() - last_.time).count();
-        const double frames = std::clamp(elapsed * last_.frequency, 0.0, static_cast<double>(last_.frames));
-        return last_.start + static_cast<uint64_t>(frames);
+    // The library frame being heard now: everything mixed less what the
+    // output holds unheard. Negative before that much has been mixed.
+    int64_t HeardFrame() const { return static_cast<int64_t>(mixed_) - static_cast<int64_t>(unheard_); }
+
+    // The output may still hold some of the module's audio, but its position
+    // stays the one heard now.
+    void StopModule(Module& m) {
+        if (m.playing && !m.frozen) {
+            m.frozen = true;
+            m.frozenPosition = m.record.At(HeardFrame());
+        }
+        m.playing = false;
     }
 
     void RenderModule(Module& m, float* out, int frames, uint32_t frequency) {
@@ -302,15 +342,15 @@ private:
         int done = 0;
         while (done < frames) {
             const int want = std::min(slice, frames - done);
-            const uint32_t position = PositionOf(m.mod);
             const size_t got = openmpt_module_read_interleaved_float_stereo(
                 m.mod, static_cast<int32_t>(frequency), static_cast<size_t>(want), scratch_.data() + done * 2);
-            if (got > 0) m.marks.push_back({last_.start + static_cast<uint64_t>(done), position});
             done += static_cast<int>(got);
             if (static_cast<int>(got) < want) {
                 m.playing = false;  // the end of the song: silence, the last position stays
                 break;
             }
+            // Where the module is once these frames are played.
+            m.record.Add(mixed_ + static_cast<uint64_t>(done), PositionOf(m.mod), HeardFrame());
         }
         float left, right;
         Gains(m.volume, m.pan, &left, &right);
@@ -357,8 +397,8 @@ private:
     std::unordered_map<Handle, Sample> samples_;
     std::map<Handle, Playback> playbacks_;  // oldest first
     uint64_t mixed_ = 0;                    // frames mixed since the start of the process
-    LastMix last_;
-    std::vector<float> scratch_;
+    uint64_t unheard_ = 0;                  // of those, what the output has not played yet
+    std::vector<float> scratch_ = std::vector<float>(static_cast<size_t>(16384) * 2);
 };
 
 // Never destroyed: the output's thread may still pull while static objects
@@ -371,6 +411,7 @@ Library& Lib() {
 class LibraryMixSource final : public Source {
 public:
     void MixInto(float* out, int frames, uint32_t frequency) override { Lib().Mix(out, frames, frequency); }
+    void SetUnheardFrames(uint64_t frames) override { Lib().SetUnheardFrames(frames); }
 };
 
 // libsndfile reads the caller's bytes in place through these.

@@ -9,8 +9,22 @@
 // each other and against the output's thread.
 //
 // Semantics we fix:
-// - Position: order | row << 16 of what is being heard (the estimate is off
-//   by at most one output buffer). A module that was never played reads 0.
+// - Position: order | row << 16 of what is being heard: where the module
+//   was at the frame the output plays now, that is every frame mixed less
+//   what the output holds mixed but not yet played (Mixer::Buffering, which
+//   the output declares). The mix notes the position at every pull's end
+//   and every 128 frames (or 1/32 of a pull) before it, so with an
+//   output that pulls whole buffers the position is exact for the first
+//   frame of the buffer being played: it trails the listener by at most that
+//   buffer and never leads. A mixer rendered into memory holds nothing back:
+//   there what was mixed is heard.
+//   A module that was never played reads 0.
+// - A play from an order and row (MusicPlayEx) reads that position at once,
+//   even while the output still plays audio mixed before the jump, and no
+//   position from before the jump is reported after it: a caller that plays
+//   from order 11 and waits for order 12 sees 12 only when it is heard.
+// - A stopped module (ChannelStop, global stop) keeps the position heard
+//   when it was stopped.
 // - Play flags: 4 loops the module at its end; without it the module stops at
 //   its end and keeps its last order and row as its position.
 // - Volume: 0 to 100, linear in amplitude (40 is 40 %); 0 is silent, values
@@ -50,8 +64,8 @@ void MusicFree(Handle music);
 
 // ---- Channels (a module, a sample playback, or a sample = all its playbacks)
 
-// order | row << 16 of what is being heard on a module; 0 for any other
-// handle.
+// order | row << 16 of what is being heard on a module (see above); 0 for
+// any other handle.
 uint32_t ChannelGetPosition(Handle channel);
 
 // volume 0..100 (0 silent, above 100 clamped, below 0 silent); frequency: a

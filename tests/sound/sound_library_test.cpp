@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "buffered_output.h"
 #include "sound/mixer.h"
 #include "sound/sound_library.h"
 #include "sound_fixtures.h"
@@ -23,7 +22,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:vorbis_info_
 namespace {
 
 using soundtest::TestModule;
-using namespace std::chrono_literals;
 
 constexpr uint32_t Rate = 44100;
 constexpr uint32_t Play = 18;
@@ -63,11 +61,9 @@ protected:
         return out;
     }
 
-    // The position once the last pull has surely been heard.
-    uint32_t SettledPosition(snd::Handle h) {
-        std::this_thread::sleep_for(20ms);
-        return snd::ChannelGetPosition(h);
-    }
+    // This mixer holds nothing back: the position once the last pull has
+    // been mixed is the one heard.
+    uint32_t SettledPosition(snd::Handle h) { return snd::ChannelGetPosition(h); }
 
     snd::Handle LoadModule(const TestModule& m) {
         const std::vector<uint8_t> bytes = soundtest::WriteTestModule(m);
@@ -130,21 +126,17 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase{"half_the_device_rate", Default, 0, 0, 22050, 6.5, 0, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A whole second pulled at once starts to be heard when it is pulled: the
-// position walks through it with the clock, not at once.
-TEST_F(MixToMemory, PositionIsWhatIsHeardWithinTheLastPull) {
+// A whole second pulled at once by an output that holds it is heard only
+// when the output plays it: until then the position stays where it was.
+TEST_F(MixToMemory, PositionIsWhatTheOutputPlaysNotWhatWasMixed) {
     const snd::Handle h = LoadModule(Default);  // 120 ms a row
     ASSERT_NE(h, 0u);
     ASSERT_TRUE(snd::MusicPlayEx(h, 0, Play, false));
-    Render(static_cast<int>(Rate), static_cast<int>(Rate));
-    const auto pulled = std::chrono::steady_clock::now();
-    EXPECT_LE(snd::ChannelGetPosition(h) >> 16, 3u) << "not the end of the pull yet";
-    std::this_thread::sleep_until(pulled + 500ms);
-    const uint32_t middle = snd::ChannelGetPosition(h);
-    EXPECT_GE(middle >> 16, 4u);
-    EXPECT_LE(middle >> 16, 8u);
-    std::this_thread::sleep_until(pulled + 1100ms);
-    EXPECT_EQ(snd::ChannelGetPosition(h), Pos(0, 8)) << "the pull has been heard to its end";
+    soundtest::BufferedOutput output(Rate, 1, Rate);
+    output.Pull();
+    EXPECT_EQ(snd::ChannelGetPosition(h), Pos(0, 0)) << "mixed, not heard yet";
+    output.Pull();
+    EXPECT_EQ(snd::ChannelGetPosition(h), Pos(0, 8)) << "the first second has been heard";
 }
 
 TEST_F(MixToMemory, PositionsOutsideTheSongAreRefused) {

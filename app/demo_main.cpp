@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 
 #include "app/demo_load.h"
+#include "app/demo_phases.h"
 #include "app/demo_trace.h"
 #include "app/globals.h"
 #include "app/screen_quad.h"
@@ -17,26 +18,28 @@ namespace {
 
 RunFlagsWord* runFlags = nullptr;
 
-bool Quit() { return runFlags->load() != 0; }
-
-uint32_t MusicPosition() { return snd::ChannelGetPosition(mainMusic.music); }
-uint32_t MusicOrder() { return MusicPosition() & 0xFFFF; }
-// Rows whose number is a multiple of 8 flash.
-bool FlashRow() { return (MusicPosition() & 0x70000) == 0; }
-
 void SetMusicVolume(int volume) { snd::ChannelSetAttributes(mainMusic.music, 0, volume, -101); }
 
-void ClearToBlack() {
-    glClearColor(0, 0, 0, 0);
-    engineSystem.Clear();
-}
+// The phases' frames on the engine: its clock, the main music and GL.
+class EngineHost final : public PhaseHost {
+public:
+    bool Quit() override { return runFlags->load() != 0; }
+    uint32_t MusicPosition() override { return snd::ChannelGetPosition(mainMusic.music); }
+    float Time() override { return engineSystem.GetTime(); }
+    void SetTime(float time) override { engineSystem.SetTime(time); }
+    void ClearToBlack() override {
+        glClearColor(0, 0, 0, 0);
+        engineSystem.Clear();
+    }
+    void Swap() override { engineSystem.Swap(); }
+    void DrawPicture() override { DrawPictureFrame(); }
+    void StartFlickerFrame() override { LoadScreenModelView(); }
+    void BindPicture(uint32_t glName) override { glBindTexture(GL_TEXTURE_2D, glName); }
+    void DrawFlickerFrame(bool flash) override { ::DrawFlickerFrame(engineSystem, flash); }
+    void RenderScene(Scene& scene, float time) override { scene.Render(time); }
+};
 
-// A picture filling the screen, drawn opaque.
-void PictureFrame() {
-    ClearToBlack();
-    DrawPictureFrame();
-    engineSystem.Swap();
-}
+EngineHost host;
 
 // Two pictures alternating every 4 engine frames, with a white flash on
 // every eighth row of the music, until the music reaches `endOrder`.
@@ -44,35 +47,15 @@ void PictureFlicker(Texture* first, Texture* second, uint32_t endOrder) {
     DemoTrace("flicker until order %u", endOrder);
     glDisable(GL_LIGHTING);
     LoadScreenMatrices();
-    engineSystem.SetTime(0);
     glEnable(GL_TEXTURE_2D);
-    bool showingFirst = false;  // nothing bound yet: the previous picture stays until the first switch
-    while (!Quit()) {
-        LoadScreenModelView();
-        if (engineSystem.GetTime() >= 4) {
-            glBindTexture(GL_TEXTURE_2D, showingFirst ? second->glName : first->glName);
-            showingFirst = !showingFirst;
-            engineSystem.SetTime(0);
-        }
-        DrawFlickerFrame(engineSystem, FlashRow());
-        engineSystem.Swap();
-        if (MusicOrder() == endOrder) break;
-    }
+    FlickerLoop(host, first->glName, second->glName, endOrder);
     glEnable(GL_LIGHTING);
 }
 
 // The cube scene, restarted every 200 engine frames, until `endOrder`.
 void CubeScene(uint32_t endOrder) {
     DemoTrace("cube scene until order %u", endOrder);
-    engineSystem.SetTime(0);
-    while (!Quit()) {
-        ClearToBlack();
-        const float t = engineSystem.GetTime();
-        sceneWuerfel.Render(t);
-        if (t >= 200) engineSystem.SetTime(0);
-        engineSystem.Swap();
-        if (MusicOrder() == endOrder) break;
-    }
+    CubeSceneLoop(host, sceneWuerfel, endOrder);
 }
 
 // A scene for 210 engine frames with the main music muted; afterwards the
@@ -80,20 +63,12 @@ void CubeScene(uint32_t endOrder) {
 void MutedScene(Scene& scene, const char* name) {
     DemoTrace("scene %s", name);
     SetMusicVolume(0);
-    engineSystem.SetTime(0);
-    while (!Quit()) {
-        ClearToBlack();
-        const float t = engineSystem.GetTime();
-        scene.Render(t);
-        if (t >= 210) break;  // this last frame is not shown
-        engineSystem.Swap();
-    }
+    TimedSceneLoop(host, scene);
     mainMusic.Stop();
     mainMusic.Play(11, 0, false);
     SetMusicVolume(40);
     DemoTrace("music restarted at order 11");
 }
-
 
 }  // namespace
 
@@ -109,10 +84,9 @@ int DemoMain(RunFlagsWord* flags) {
     DemoTrace("title");
     glDisable(GL_LIGHTING);
     LoadScreenMatrices();
-    engineSystem.SetTime(0);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 124);
-    while (!Quit() && MusicOrder() != 1) PictureFrame();
+    TitleLoop(host);
 
     PictureFlicker(flickerA[0], flickerA[1], 3);
     PictureFlicker(flickerB[0], flickerB[1], 5);
@@ -133,14 +107,8 @@ int DemoMain(RunFlagsWord* flags) {
 
     DemoTrace("credits");
     LoadScreenMatrices();
-    engineSystem.SetTime(0);
     glBindTexture(GL_TEXTURE_2D, 125);
-    while (!Quit()) {
-        ClearToBlack();
-        if (engineSystem.GetTime() >= 300) break;
-        DrawPictureFrame();
-        engineSystem.Swap();
-    }
+    CreditsLoop(host);
 
     fileSystem.ReleaseFiles();
     DemoTrace("end");

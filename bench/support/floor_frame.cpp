@@ -49,7 +49,8 @@ bool FloorFrame::Build(Scene& scene, const std::vector<float>& times) {
         Object object;
         object.source = source;
         object.lit = !(source->flags & Unlit);
-        const bool morphs = source->morphTarget != nullptr;
+        // Only animated objects are deformed; others keep what their lists froze.
+        const bool morphs = (source->flags & Animated) && source->morphTarget;
         // Opaque groups first, then transparent ones, each in the engine's
         // group order: a pass is then one run of groups.
         for (bool transparentPass : {false, true}) {
@@ -208,6 +209,7 @@ void FloorFrame::DrawPass(const Frame& frame, bool transparent) {
 }
 
 void FloorFrame::Draw(size_t index) {
+    if (index >= frames_.size()) return;
     const Frame& frame = frames_[index];
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(frame.projection);

@@ -31,8 +31,8 @@ public:
     size_t frameCount() const { return frames_.size(); }
 
     // Draws the frame of times[index] with its opaque pass, then its
-    // transparent pass without depth writes (no clear, no swap). Client
-    // array state is left disabled.
+    // transparent pass without depth writes (no clear, no swap); an index
+    // past the times draws nothing. Client array state is left disabled.
     void Draw(size_t index);
 
 private:

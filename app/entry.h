@@ -8,7 +8,8 @@
 void DemoCleanup();
 
 // Runs the engine with the given main routine and cleanup. Returns the
-// process exit code: 0, or 1 when the System could not start.
+// process exit code: 0, or 1 when the System could not start or no
+// full-screen window could be had.
 int EntryRoutine(MainRoutine mainRoutine, CleanupRoutine cleanupRoutine = DemoCleanup);
 // The same with settings of the caller's choice instead of the defaults.
 int EntryRoutine(Settings& settings, MainRoutine mainRoutine, CleanupRoutine cleanupRoutine = DemoCleanup);

@@ -3,6 +3,10 @@
 #include <signal.h>
 #include <ucontext.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -118,12 +122,40 @@ void FormatCrashReport(const CrashRegisters& r, char* out, unsigned size) {
                   static_cast<unsigned long long>(r.di));
 }
 
-void ReportCrash(const CrashRegisters& registers) {
-    char report[4096];
-    FormatCrashReport(registers, report, sizeof report);
-    if ((debugSystem.channels & DebugSystem::FileChannel) && debugSystem.file) {
-        std::fprintf(debugSystem.file, "[ %.2i ] - Houston, we have a problem\n\n%s\n", 5, report);
-        std::fflush(debugSystem.file);
+namespace {
+// Reserved before any crash: the report is written here, never on the heap.
+char reportText[4096];
+char logLine[4096 + 64];
+std::atomic<uint32_t> answeredAt{0};
+std::atomic<bool> answered{false};
+
+void WriteAll(int fd, const char* text, size_t size) {
+    while (size > 0) {
+        const ssize_t wrote = write(fd, text, size);
+        if (wrote <= 0) return;
+        text += wrote;
+        size -= static_cast<size_t>(wrote);
     }
-    platform::MessageBox(nullptr, "VEVE3 Engine", report, platform::BoxIcon::Information);
+}
+}  // namespace
+
+void ReportCrash(const CrashRegisters& registers) {
+    // The crash may have come inside the allocator or with a lock held that
+    // the caller would need: nothing from here to the box request allocates
+    // or locks (no stdio on the log file, whose lock the crash may hold).
+    FormatCrashReport(registers, reportText, sizeof reportText);
+    if ((debugSystem.channels & DebugSystem::FileChannel) && debugSystem.file) {
+        const int length = std::snprintf(logLine, sizeof logLine, "[ %.2i ] - Houston, we have a problem\n\n%s\n", 5,
+                                         reportText);
+        if (length > 0)
+            WriteAll(fileno_unlocked(debugSystem.file), logLine,
+                     std::min(static_cast<size_t>(length), sizeof logLine - 1));
+    }
+    platform::MessageBoxFromCrash("VEVE3 Engine", reportText, platform::BoxIcon::Information);
+    answeredAt.store(platform::Milliseconds());
+    answered.store(true);
+}
+
+bool CrashTeardownOverdue() {
+    return answered.load() && platform::Milliseconds() - answeredAt.load() > kCrashTeardownPatienceMs;
 }

@@ -2,10 +2,14 @@
 
 #include "system/system.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "sound/sound_device.h"
+#include "system/crash_guard.h"
 #include "system/debug_system.h"
 #include "system/render_thread.h"
 
@@ -67,6 +71,25 @@ int System::Init(const char* name, Settings* callerRecord) {
     return 0;
 }
 
+// The render thread reported a crash and its teardown has not finished in
+// time: it is stuck on a lock the crash left held (the allocator's, the sound
+// library's). The main thread restores the desktop and ends the process as
+// a finished run would, with exit code 0.
+[[noreturn]] static void EndAfterStuckCrash(platform::Window* window) {
+    static const char kSaid[] = "roroz: the teardown after the crash did not finish; ending the run\n";
+    (void)!write(STDERR_FILENO, kSaid, sizeof kSaid - 1);
+    platform::LeaveFullscreen(window, platform::DisplayMode{});
+    std::_Exit(0);
+}
+
+// Waits until the render thread is done, sleeping `step` ms between looks.
+static void WaitForRenderDone(platform::Window* window, uint32_t step) {
+    while (!(RunFlags.load() & RenderDone)) {
+        if (CrashTeardownOverdue()) EndAfterStuckCrash(window);
+        platform::Sleep(step);
+    }
+}
+
 // What the main window does with each event.
 static void WindowProc(platform::Window* window, platform::EventKind event) {
     switch (event) {
@@ -75,7 +98,7 @@ static void WindowProc(platform::Window* window, platform::EventKind event) {
         break;
     case platform::EventKind::Close:
         RunFlags.fetch_or(CloseRequested);
-        while (!(RunFlags.load() & RenderDone)) platform::Sleep(100);
+        WaitForRenderDone(window, 100);
         platform::DestroyMainWindow(window);
         break;
     case platform::EventKind::KeyEscape:
@@ -97,6 +120,7 @@ int System::Run(MainRoutine main, CleanupRoutine cleanup) {
     for (;;) {
         WindowProc(window, platform::WaitEvent());
         if (RunFlags.load() & RenderDone) break;
+        if (CrashTeardownOverdue()) EndAfterStuckCrash(window);
         platform::Sleep(1);
     }
     // The render thread stores RenderDone as its last act, so this returns at once.

@@ -87,6 +87,13 @@ enum class BoxIcon { Error, Information };
 // Modal box with one OK button; returns when the user answers it. `owner`
 // may be nullptr. The title and text also go to standard error.
 void MessageBox(Window* owner, const char* title, const char* text, BoxIcon icon);
+// The same box for a thread that has just crashed, perhaps inside the
+// allocator or while holding a lock: from the call until the main thread
+// takes the request, nothing allocates or locks. The standard-error copy is
+// written with write(2); the main thread shows the box the next time it waits
+// for events or sleeps (it looks at least every 50 ms) and the caller polls
+// until it is answered. Title and text must stay valid until it returns.
+void MessageBoxFromCrash(const char* title, const char* text, BoxIcon icon);
 // Tests replace the box with a recorder; nullptr restores the real box.
 using MessageBoxProc = void (*)(Window* owner, const char* title, const char* text, BoxIcon icon);
 void SetMessageBoxHook(MessageBoxProc hook);

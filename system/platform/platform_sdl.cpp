@@ -7,11 +7,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
+#include "system/platform/crash_box_process.h"
 #include "system/platform/platform.h"
 
 namespace platform {
@@ -51,9 +55,20 @@ struct Request {
 };
 std::deque<Request*> requests;
 
+// The one box a crashed thread may ask for: a fixed slot, no queue. 0 idle,
+// 1 asked, 2 answered.
+std::atomic<int> crashBoxState{0};
+const char* crashBoxTitle = nullptr;
+const char* crashBoxText = nullptr;
+Uint32 crashBoxFlags = 0;
+
 bool OnMainThread() { return std::this_thread::get_id() == mainThread; }
 
 void ServiceRequests() {
+    if (crashBoxState.load() == 1) {
+        SDL_ShowSimpleMessageBox(crashBoxFlags, crashBoxTitle, crashBoxText, nullptr);
+        crashBoxState.store(2);
+    }
     std::unique_lock guard(requestLock);
     while (!requests.empty()) {
         Request* request = requests.front();
@@ -103,6 +118,8 @@ bool RegisterWindowClass(const char* className) {
         std::fprintf(stderr, "roroz: no display found (DISPLAY is not set); the demo needs a graphical session\n");
         return false;
     }
+    // Before SDL or any other thread starts: the crash box's helper process.
+    StartCrashBoxProcess();
     // X11 takes the window class from here; SDL reads it when it creates windows.
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", className, 1);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
@@ -122,6 +139,7 @@ bool RegisterWindowClass(const char* className) {
 void UnregisterWindowClass() {
     if (!videoReady) return;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    StopCrashBoxProcess();
     videoReady = false;
 }
 
@@ -266,7 +284,9 @@ bool SwitchToFullscreen(Window* window, const DisplayMode& mode) {
 EventKind WaitEvent() {
     ServiceRequests();
     SDL_Event event;
-    const bool got = SDL_WaitEvent(&event);
+    // A crashed render thread cannot post a wake-up event (that allocates),
+    // so the wait comes round for its box every 50 ms.
+    const bool got = SDL_WaitEventTimeout(&event, 50);
     ServiceRequests();
     if (!got) return EventKind::Other;
     switch (event.type) {
@@ -318,6 +338,40 @@ void MessageBox(Window* owner, const char* title, const char* text, BoxIcon icon
         SDL_Window* parent = owner && owner->sdl ? owner->sdl : nullptr;
         SDL_ShowSimpleMessageBox(flags, title, text, parent);
     });
+}
+
+void MessageBoxFromCrash(const char* title, const char* text, BoxIcon icon) {
+    if (MessageBoxProc hook = messageBoxHook.load()) {
+        hook(nullptr, title, text, icon);
+        return;
+    }
+    const auto put = [](const char* piece) {
+        size_t left = std::strlen(piece);
+        while (left > 0) {
+            const ssize_t wrote = write(STDERR_FILENO, piece, left);
+            if (wrote <= 0) return;
+            piece += wrote;
+            left -= static_cast<size_t>(wrote);
+        }
+    };
+    put("roroz: ");
+    put(title);
+    put(": ");
+    put(text);
+    put("\n");
+    if (CrashBoxThroughProcess(title, text, icon == BoxIcon::Error)) return;
+    // No helper: the main thread shows it, which works unless the crash left
+    // an allocator lock held.
+    crashBoxTitle = title;
+    crashBoxText = text;
+    crashBoxFlags = icon == BoxIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    if (!videoReady || OnMainThread()) {
+        SDL_ShowSimpleMessageBox(crashBoxFlags, title, text, nullptr);
+        return;
+    }
+    crashBoxState.store(1);
+    while (crashBoxState.load() != 2) SDL_Delay(10);
+    crashBoxState.store(0);
 }
 
 void SetMessageBoxHook(MessageBoxProc hook) { messageBoxHook.store(hook); }

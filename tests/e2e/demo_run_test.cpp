@@ -152,7 +152,7 @@ TEST_F(DemoRun, BadPointerShowsOneCrashBoxThenExitsCleanly) {
 TEST_F(DemoRun, CrashInsideTheCleanupDoesNotRunTheCleanupTwice) {
     dir.Write("A.DAT", EmptyDataFile);
     Environment environment = DummySound;
-    environment.push_back({"CRASH_IN_CLEANUP", "1"});
+    environment.push_back({"CRASH_WHERE", "cleanup"});
     DemoProcess demo(CRASH_EXE, dir.path(), environment);
     ASSERT_TRUE(AnswerCrashBox(x11, demo)) << "the crash in the main routine\n" << demo.Output();
     ASSERT_TRUE(AnswerCrashBox(x11, demo)) << "the crash in the cleanup\n" << demo.Output();
@@ -161,6 +161,29 @@ TEST_F(DemoRun, CrashInsideTheCleanupDoesNotRunTheCleanupTwice) {
     EXPECT_EQ(exitCode, 0) << "exit code 3 means the cleanup ran twice\n" << demo.Output();
     EXPECT_EQ(CountOf(demo.Output(), "[ Quorvel violated your windows ]"), 2u);
 }
+
+// A crash that leaves a lock held which the teardown needs: the box still
+// comes once, and the run still ends with exit code 0 within 5 seconds.
+class CrashHoldingALock : public DemoRun, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CrashHoldingALock, ShowsTheBoxOnceAndEndsWithinFiveSeconds) {
+    dir.Write("A.DAT", EmptyDataFile);
+    Environment environment = DummySound;
+    environment.push_back({"CRASH_WHERE", GetParam()});
+    DemoProcess demo(CRASH_EXE, dir.path(), environment);
+    ASSERT_TRUE(AnswerCrashBox(x11, demo)) << demo.Output();
+    int exitCode = -1;
+    ASSERT_GE(MillisecondsToExit(demo, 5000, &exitCode), 0) << demo.Output();
+    EXPECT_EQ(exitCode, 0) << demo.Output();
+    EXPECT_EQ(CountOf(demo.Output(), "[ Quorvel violated your windows ]"), 1u) << demo.Output();
+}
+
+// AddressSanitizer brings its own allocator, which this crash does not reach.
+#if defined(__SANITIZE_ADDRESS__)
+INSTANTIATE_TEST_SUITE_P(Locks, CrashHoldingALock, ::testing::Values("sound"));
+#else
+INSTANTIATE_TEST_SUITE_P(Locks, CrashHoldingALock, ::testing::Values("allocator", "sound"));
+#endif
 
 TEST_F(DemoRun, WithoutADisplayItSaysSoAndExitsWithOne) {
     dir.Write("A.DAT", EmptyDataFile);

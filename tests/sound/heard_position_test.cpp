@@ -160,7 +160,8 @@ TEST_P(BufferedOutputPosition, IsTheMixedPositionLessTheHeldBuffersAndLandsWhere
         const auto it = std::find_if(reported.begin(), reported.end(),
                                      [&](const auto& r) { return r.second == position; });
         if (it == reported.end()) {
-            EXPECT_LT(changes[i + 1].first - frame, c.frames + Step) << "only a row shorter than a buffer is passed over";
+            EXPECT_LT(changes[i + 1].first - frame, c.frames + Step)
+                << "only a row shorter than a buffer is passed over";
             continue;
         }
         EXPECT_GT(it->first, static_cast<int64_t>(frame) - static_cast<int64_t>(Step)) << "never before it is heard";

@@ -27,6 +27,21 @@ void RotatePairs(float* m, int a, int b, float angle) {
     }
 }
 
+// Divides by the length; a zero vector stays as it is (GLU does the same).
+void NormalizeOrKeep(float* v) {
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length == 0.0f) return;
+    v[0] /= length;
+    v[1] /= length;
+    v[2] /= length;
+}
+
+void Cross(const float* a, const float* b, float* r) {
+    r[0] = a[1] * b[2] - a[2] * b[1];
+    r[1] = a[2] * b[0] - a[0] * b[2];
+    r[2] = a[0] * b[1] - a[1] * b[0];
+}
+
 }  // namespace
 
 Matrix4& Matrix4::Set(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8,
@@ -43,6 +58,31 @@ void Matrix4::MakeTranslation(float x, float y, float z) {
     m[12] = x;
     m[13] = y;
     m[14] = z;
+}
+
+void Matrix4::MakeLookAt(const Vec3& eye, const Vec3& centre, const Vec3& up) {
+    // GLU takes its arguments as doubles: the view direction is their
+    // difference in double, rounded once to float.
+    float forward[3] = {static_cast<float>(static_cast<double>(centre.x) - eye.x),
+                        static_cast<float>(static_cast<double>(centre.y) - eye.y),
+                        static_cast<float>(static_cast<double>(centre.z) - eye.z)};
+    NormalizeOrKeep(forward);
+    const float upHint[3] = {up.x, up.y, up.z};
+    float side[3];
+    Cross(forward, upHint, side);
+    NormalizeOrKeep(side);
+    float trueUp[3];
+    Cross(side, forward, trueUp);
+
+    SetIdentity();
+    for (int c = 0; c < 3; ++c) {
+        m[4 * c] = side[c];
+        m[4 * c + 1] = trueUp[c];
+        m[4 * c + 2] = -forward[c];
+    }
+    // Then T(-eye), summed in the order GL's translate uses.
+    const float x = -eye.x, y = -eye.y, z = -eye.z;
+    for (int r = 0; r < 3; ++r) m[12 + r] = m[r] * x + m[4 + r] * y + m[8 + r] * z;
 }
 
 void Matrix4::Multiply(const Matrix4& b) {

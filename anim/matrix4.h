@@ -3,6 +3,8 @@
 // at index 4c + r), transforming column vectors: p' = M * p. It goes to and
 // comes from glLoadMatrixf / glMultMatrixf / glGetFloatv unchanged.
 
+#include "anim/vec3.h"
+
 struct Matrix4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -11,6 +13,11 @@ struct Matrix4 {
     void SetIdentity();
     // T(x, y, z).
     void MakeTranslation(float x, float y, float z);
+    // The view gluLookAt multiplies onto the identity: from `eye` towards
+    // `centre`, `up` fixing the roll. Worked in GLU's float order so the two
+    // agree, and like GLU it leaves the rows it cannot build zero (eye on
+    // the centre, up along the view) instead of producing NaN.
+    void MakeLookAt(const Vec3& eye, const Vec3& centre, const Vec3& up);
     // this <- b * this: the existing transform first, then b.
     void Multiply(const Matrix4& b);
     // b * a: a first, then b. Neither operand changes.

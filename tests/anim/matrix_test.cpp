@@ -166,3 +166,30 @@ TEST(Matrix4, InvertAffineUndoesScaleToo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without GL at hand: the plain view and the two views GLU cannot build,
+// which keep zero rows (as gluLookAt's do) rather than NaN.
+TEST(Matrix4, LookAtPlainAndDegenerateViews) {
+    struct Case {
+        const char* name;
+        Vec3 eye, centre;
+        float expected[16];
+    };
+    const Case cases[] = {
+        {"from +z at the origin", {0, 0, 5}, {0, 0, 0}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1}},
+        {"from the right", {4, 1, 0}, {0, 1, 0}, {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, -1, -4, 1}},
+        // Looking down the up vector: no side, so no up either; only the view row.
+        {"straight down", {0, 10, 0}, {0, 0, 0}, {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, -10, 1}},
+        // Eye on the centre: no direction at all; only the homogeneous 1 is left.
+        {"eye on the centre", {1, 2, 3}, {1, 2, 3}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        Matrix4 m;
+        m.MakeLookAt(c.eye, c.centre, Vec3{0, 1, 0});
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], c.expected[i]) << c.name << ", element " << i;
+    }
+}
+
+}  // namespace

@@ -37,10 +37,8 @@ void Camera::Animate(float time) {
     if (!channels[0]) return;
     position.Set(ValueAt(channels[0], time), ValueAt(channels[1], time), ValueAt(channels[2], time));
     if (target) {
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(position.x, position.y, -position.z, target->x, target->y, -target->z, 0.0, 1.0, 0.0);
-        glGetFloatv(GL_MODELVIEW_MATRIX, renderViewMatrix.m);
+        renderViewMatrix.MakeLookAt(Vec3{position.x, position.y, -position.z},
+                                    Vec3{target->x, target->y, -target->z}, Vec3{0.0f, 1.0f, 0.0f});
         return;
     }
     rotation.Set(ValueAt(channels[3], time), ValueAt(channels[4], time), ValueAt(channels[5], time));

@@ -32,10 +32,7 @@ Attenuation AttenuationOf(int32_t falloff, float range) {
 void Light::Animate(float time) {
     if (!channels[0]) return;
     position.Set(ValueAt(channels[0], time), ValueAt(channels[1], time), ValueAt(channels[2], time));
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(position.x, position.y, -position.z);
-    glGetFloatv(GL_MODELVIEW_MATRIX, renderMatrix.m);
+    renderMatrix.MakeTranslation(position.x, position.y, -position.z);
 }
 
 void Light::Apply() {

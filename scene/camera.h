@@ -18,8 +18,8 @@ struct Camera {
     // when a GL context is current.
     void SetupViewport(System* owner);
     // Position (and, without a target, rotation) at `time` into the view
-    // matrix; nothing happens without a position x channel. GL context needed
-    // for a target (the view comes from gluLookAt).
+    // matrix; nothing happens without a position x channel. Needs no GL
+    // context.
     void Animate(float time);
     // worldRenderViewMatrix: the view of the camera placed in its parents' space.
     void ApplyParentChain();

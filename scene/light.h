@@ -15,7 +15,7 @@ enum LightType : uint8_t { Positional = 1, Directional = 2 };
 
 struct Light {
     // Position at `time` into the light's translation; nothing happens
-    // without a position x channel. GL context needed.
+    // without a position x channel. Needs no GL context.
     void Animate(float time);
     // Hands the light to GL_LIGHT1 + id (ids 0 to 6; others are skipped).
     void Apply();

@@ -4,9 +4,11 @@
 #include <GL/glu.h>
 
 #include <memory>
+#include <thread>
 
 #include "scene/scene.h"
 #include "tests/support/constant_envelope.h"
+#include "system/platform/platform.h"
 #include "system/system.h"
 #include "tests/support/gl_offscreen.h"
 
@@ -113,6 +115,43 @@ TEST(CameraView, HeadingPitchAndBankTogether) {
         EXPECT_NEAR(eye.x, 1, 1e-4f) << c.scenePoint.x;
         EXPECT_NEAR(eye.y, 2, 1e-4f) << c.scenePoint.x;
         EXPECT_NEAR(eye.z, -3, 1e-4f) << c.scenePoint.x;
+    }
+}
+
+// Animation runs without GL: a camera with a target, animated on a thread
+// that has no context, gets the view gluLookAt builds for the same eye,
+// centre and up (z negated) on this thread's context.
+TEST_F(CameraTest, TargetViewNeedsNoGlContext) {
+    struct Case {
+        Vec3 position, target;
+    };
+    const Case cases[] = {
+        {{0, 3, -4}, {0, 3, 0}},
+        {{12.5f, -7, 30}, {-2, 1.5f, -8}},
+        {{0, 10, 0}, {0, 0, 0}},  // straight down: GLU's degenerate view
+        {{1, 2, 3}, {1, 2, 3}},   // eye on the target
+    };
+    for (const Case& c : cases) {
+        Camera camera;
+        Vec3 target = c.target;
+        camera.target = &target;
+        Place(&camera, c.position, {1.0f, 0.5f, 0.2f});
+        bool contextOnThread = true;
+        std::thread animator([&] {
+            contextOnThread = platform::HasCurrentGLContext();
+            camera.Animate(0);
+        });
+        animator.join();
+        ASSERT_FALSE(contextOnThread);
+
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(c.position.x, c.position.y, -c.position.z, c.target.x, c.target.y, -c.target.z, 0.0, 1.0, 0.0);
+        GLfloat expected[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, expected);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(camera.renderViewMatrix[i], expected[i], 1e-6f) << c.position.x << ", element " << i;
+        EXPECT_FLOAT_EQ(camera.rotation.x, 0) << "the rotation channels stay unread";
     }
 }
 
@@ -235,6 +274,20 @@ TEST_F(LightTest, SlotsPositionsAndColour) {
     extra->id = 7;  // no slot: skipped
     extra->Apply();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(LightTest, AnimatesWithoutGlContext) {
+    Light light;
+    for (int i = 0; i < 3; ++i) light.channels[i] = Constant(static_cast<float>(i + 1));
+    bool contextOnThread = true;
+    std::thread animator([&] {
+        contextOnThread = platform::HasCurrentGLContext();
+        light.Animate(0);
+    });
+    animator.join();
+    ASSERT_FALSE(contextOnThread);
+    const float expected[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, -3, 1};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(light.renderMatrix[i], expected[i]) << i;
 }
 
 TEST_F(LightTest, DirectionalLightLightsUpwardFacesOnly) {

@@ -90,6 +90,7 @@ int RenderThread(void* flagsArgument) {
     }
     platform::ShowWindow(system.window);
 
+    // A window, like a mode of the settings' size, draws the picture 1:1.
     Fullscreen fullscreen = Fullscreen::Mode;
     if (system.settings.fullscreen) {
         fullscreen = EnterFullscreen(system);

@@ -69,6 +69,7 @@ TEST_F(ControlItems, CameraSwitchPicksTheCameraNumberedByTheTruncatedXScale) {
         {1.0f, 0},  {1.7f, 0},  {2.9f, 1}, {3.0f, 2}, {3.99f, 2},
         {4.0f, 1},  {250.0f, 1},              // above the camera count: keeps it
         {NAN, 1},   {INFINITY, 1}, {-INFINITY, 1},
+        {-2147483648.0f, 1}, {-3e9f, 1},  // truncate to the int minimum
     };
     for (const Case& c : cases) {
         Item item = Make("ACTCAM", "");

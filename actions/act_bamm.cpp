@@ -8,6 +8,7 @@
 #include <string>
 
 #include "actions/truncate.h"
+#include "loaders/lws/lws_fields.h"
 #include "resources/texture.h"
 #include "scene/scene.h"
 #include "system/system.h"
@@ -51,7 +52,12 @@ bool ActBamm::Parse(const char* arguments, FileSystem*, Scene* scene) {
     if (*arguments != '\0') ++arguments;  // the character after the kind word
     char colorPattern[kNameSize] = {};
     char alphaPattern[kNameSize] = {};
-    if (std::sscanf(arguments, "%259s %259s %i %f", colorPattern, alphaPattern, &frameCount, &size) < 3 || !scene) {
+    LineFields fields(arguments);
+    fields.Word(colorPattern, sizeof colorPattern);
+    fields.Word(alphaPattern, sizeof alphaPattern);
+    fields.Int(frameCount);
+    fields.Float(size);
+    if (fields.stored() < 3 || !scene) {
         frameCount = 0;
         return false;
     }

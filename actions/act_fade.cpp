@@ -2,12 +2,14 @@
 
 #include <GL/gl.h>
 
-#include <cstdio>
-
+#include "loaders/lws/lws_fields.h"
 #include "scene/scene_object.h"
 
 bool ActFade::Parse(const char* arguments, FileSystem*, Scene*) {
-    std::sscanf(arguments, "%i %i %i", &red, &green, &blue);
+    LineFields fields(arguments);
+    fields.Int(red);
+    fields.Int(green);
+    fields.Int(blue);
     return true;
 }
 

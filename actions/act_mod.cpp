@@ -1,10 +1,10 @@
 #include "actions/act_mod.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "actions/music_channels.h"
 #include "actions/truncate.h"
+#include "loaders/lws/lws_fields.h"
 #include "scene/scene_object.h"
 #include "sound/sound_library.h"
 #include "vfs/file_system.h"
@@ -15,7 +15,11 @@ bool ActMod::Parse(const char* arguments, FileSystem* fileSystem, Scene*) {
     if (channelNumber < 0) channelNumber = music_channels::Register(&sound.music);
     char fileName[256] = {};
     int32_t unused[2] = {0, 0};
-    if (std::sscanf(arguments, "%255s %i %i %i", fileName, &startOrder, &unused[0], &unused[1]) < 1) return false;
+    LineFields fields(arguments);
+    if (!fields.Word(fileName, sizeof fileName)) return false;
+    fields.Int(startOrder);
+    fields.Int(unused[0]);
+    fields.Int(unused[1]);
     MemoryFile* file = fileSystem ? fileSystem->Open(fileName) : nullptr;
     if (!file) return false;
     sound.Load(file);

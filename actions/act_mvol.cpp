@@ -1,16 +1,15 @@
 #include "actions/act_mvol.h"
 
-#include <cstdio>
-
 #include "actions/music_channels.h"
 #include "actions/truncate.h"
+#include "loaders/lws/lws_fields.h"
 #include "scene/scene_object.h"
 #include "sound/sound_library.h"
 
 int32_t ActMvol::musicChannelIndex = 0;
 
 bool ActMvol::Parse(const char* arguments, FileSystem*, Scene*) {
-    std::sscanf(arguments, "%i", &musicChannelIndex);
+    LineFields(arguments).Int(musicChannelIndex);
     lastVolume = -2.0f;
     return true;
 }

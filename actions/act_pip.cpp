@@ -2,16 +2,18 @@
 
 #include <GL/gl.h>
 
-#include <cstdio>
-
 #include "actions/truncate.h"
+#include "loaders/lws/lws_fields.h"
 #include "resources/texture.h"
 #include "scene/scene.h"
 #include "system/system.h"
 
 bool ActPip::Parse(const char* arguments, FileSystem*, Scene* owner) {
     char surfaceName[256] = {};
-    const int read = std::sscanf(arguments, "%255s %i", surfaceName, &size);
+    LineFields fields(arguments);
+    fields.Word(surfaceName, sizeof surfaceName);
+    fields.Int(size);
+    const int read = fields.stored();
     scene = owner;
     system = owner ? owner->system : nullptr;
     if (read < 1 || !owner) return false;

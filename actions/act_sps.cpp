@@ -1,10 +1,11 @@
 #include "actions/act_sps.h"
 
 #include <cmath>
-#include <cstdio>
+#include <initializer_list>
 
 #include "actions/particle_random.h"
 #include "anim/matrix4.h"
+#include "loaders/lws/lws_fields.h"
 #include "loaders/lws/lws_loader.h"
 #include "scene/scene.h"
 #include "system/system.h"
@@ -20,8 +21,13 @@ float Draw255() { return static_cast<float>(particle_random::Next() % 255u); }
 
 bool ActSps::Parse(const char* arguments, FileSystem* fileSystem, Scene* owner) {
     char sceneName[256] = {};
-    const int read = std::sscanf(arguments, "%255s %i %i %i %f %f %f %f %f %f", sceneName, &particleCount, &startFrame,
-                                 &endFrame, &spread.x, &spread.y, &spread.z, &limit.x, &limit.y, &limit.z);
+    LineFields fields(arguments);
+    fields.Word(sceneName, sizeof sceneName);
+    fields.Int(particleCount);
+    fields.Int(startFrame);
+    fields.Int(endFrame);
+    for (float* value : {&spread.x, &spread.y, &spread.z, &limit.x, &limit.y, &limit.z}) fields.Float(*value);
+    const int read = fields.stored();
     scene = owner;
     if (read < 1 || !owner || particleCount < 0 || particleCount > kMaxParticles || nesting >= kMaxNesting) {
         particleCount = 0;

@@ -8,6 +8,7 @@
 
 #include "actions/action_item.h"
 #include "loaders/lwo/lwo_loader.h"
+#include "loaders/lws/lws_fields.h"
 #include "loaders/lws/lws_loader.h"
 #include "loaders/lws/lws_text.h"
 #include "scene/scene.h"
@@ -17,7 +18,10 @@
 bool LwsLoader::LoadObjectLayer(const char* line) {
     int32_t layerNumber = 0;
     char path[kNameBuffer] = {};
-    std::sscanf(line, "%*s %i %255s", &layerNumber, path);
+    LineFields fields(line);
+    fields.Skip();
+    fields.Int(layerNumber);
+    fields.Word(path, sizeof path);
     // Directories, drives and any words before the name are dropped: the
     // memory files are known by their bare names.
     char name[kNameBuffer];
@@ -132,7 +136,7 @@ bool LwsLoader::LightIntensity(const char* line) {
 
 bool LwsLoader::LightType(const char* line) {
     int32_t type = 0;
-    if (currentLight == nullptr || std::sscanf(line, "%*s %i", &type) != 1) return true;
+    if (currentLight == nullptr || !IntAfterWord(line, type)) return true;
     // Only point (1) and distant (2) are told apart; LightWave's other
     // types, its distant light 0 among them, stay positional.
     if (type == Positional || type == Directional) currentLight->lightType = static_cast<uint8_t>(type);
@@ -145,7 +149,7 @@ bool LwsLoader::LightRange(const char* line) {
 }
 
 bool LwsLoader::LightFalloffType(const char* line) {
-    if (currentLight != nullptr) std::sscanf(line, "%*s %i", &currentLight->falloff);
+    if (currentLight != nullptr) IntAfterWord(line, currentLight->falloff);
     return true;
 }
 
@@ -174,7 +178,7 @@ bool LwsLoader::UnseenByCamera(const char*) {
 
 bool LwsLoader::ShadowOptions(const char* line) {
     int32_t options = 0;
-    if (currentObject == nullptr || std::sscanf(line, "%*s %i", &options) != 1) return true;
+    if (currentObject == nullptr || !IntAfterWord(line, options)) return true;
     if (static_cast<int8_t>(options & 0xFF) == 4) currentObject->flags |= Unlit;
     return true;
 }
@@ -187,15 +191,15 @@ bool LwsLoader::PivotPosition(const char* line) {
 
 bool LwsLoader::MorphTarget(const char* line) {
     int32_t number = 0;
-    if (currentObject == nullptr || std::sscanf(line, "%*s %i", &number) != 1) return true;
+    if (currentObject == nullptr || !IntAfterWord(line, number)) return true;
     // The file counts objects from 1; the target is found after the last line.
     currentObject->morphTargetId = static_cast<int8_t>(number & 0xFF) - 1;
     return true;
 }
 
 bool LwsLoader::ParentItem(const char* line) {
-    unsigned identifier = 0;
-    if (std::sscanf(line, "%*s %x", &identifier) != 1) return true;
+    uint32_t identifier = 0;
+    if (!HexAfterWord(line, identifier)) return true;
     ItemReference* parent = nullptr;
     uint8_t* parentKind = nullptr;
     if (currentKind == ObjectItem && currentObject != nullptr) {
@@ -227,15 +231,15 @@ bool LwsLoader::ParentItem(const char* line) {
 
 bool LwsLoader::TargetObject(const char* line) {
     int32_t number = 0;
-    if (std::sscanf(line, "%*s %i", &number) != 1) return true;
+    if (!IntAfterWord(line, number)) return true;
     // This line counts objects from 1.
     AimCamera(static_cast<int32_t>(static_cast<uint32_t>(number) - 1u));
     return true;
 }
 
 bool LwsLoader::TargetItem(const char* line) {
-    unsigned identifier = 0;
-    if (std::sscanf(line, "%*s %x", &identifier) != 1) return true;
+    uint32_t identifier = 0;
+    if (!HexAfterWord(line, identifier)) return true;
     // The kind digit is not looked at: the number always names an object.
     AimCamera(static_cast<int32_t>(identifier & 0xFFFF));
     return true;

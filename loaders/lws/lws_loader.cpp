@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "loaders/lws/lws_fields.h"
 #include "scene/scene.h"
 #include "system/debug_system.h"
 #include "system/system.h"
@@ -198,7 +199,7 @@ namespace {
 // the line holds no number.
 bool ReadFrameNumber(const char* line, float* target) {
     int32_t number = 0;
-    if (std::sscanf(line, "%*s %i", &number) != 1) return false;
+    if (!IntAfterWord(line, number)) return false;
     *target = static_cast<float>(static_cast<uint32_t>(number));
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "loaders/lws/lws_fields.h"
 #include "loaders/lws/lws_loader.h"
 #include "scene/scene.h"
 #include "system/system.h"
@@ -64,7 +65,7 @@ std::unique_ptr<Envelope>* LwsLoader::ChannelSlot(bool* badKind) const {
 }
 
 bool LwsLoader::Channel(const char* line) {
-    std::sscanf(line, "%*s %i", &currentChannel);
+    IntAfterWord(line, currentChannel);
     return true;
 }
 
@@ -82,7 +83,7 @@ bool LwsLoader::OpenBlock(const char* line) {
 
 bool LwsLoader::ReadNumKeys(const char* line) {
     int32_t count = 0;
-    std::sscanf(line, "%i", &count);
+    LineFields(line).Int(count);
     if (count < 0 || count > kMaxKeyCount) {
         Log("LWSLDR(ReadNumKeys) - \"%s\": Not enough memory available!", SceneName());
         return false;
@@ -108,9 +109,12 @@ bool LwsLoader::ReadNumKeys(const char* line) {
 bool LwsLoader::Key(const char* line) {
     // The values are taken before looking for room: a Key line beyond the
     // key count is not stored, but later short lines still reuse it.
-    std::sscanf(line, "%*s %f %f %i %f %f %f %f %f", &lastKey.value, &lastKey.time, &lastKey.spanType,
-                &lastKey.parameters[0], &lastKey.parameters[1], &lastKey.parameters[2], &lastKey.parameters[3],
-                &lastKey.parameters[4]);
+    LineFields fields(line);
+    fields.Skip();
+    fields.Float(lastKey.value);
+    fields.Float(lastKey.time);
+    fields.Int(lastKey.spanType);
+    for (float& parameter : lastKey.parameters) fields.Float(parameter);
     if (currentEnvelope == nullptr || keyIndex < 0 || keyIndex >= currentEnvelope->keyCount()) return true;
 
     EnvelopeKey& key = currentEnvelope->keys[static_cast<size_t>(keyIndex)];

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "loaders/lws/lws_fields.h"
 #include "loaders/lws/lws_loader.h"
 #include "loaders/lws/lws_text.h"
 #include "scene/scene.h"
@@ -15,7 +16,11 @@ bool LwsLoader::Plugin(const char* line) {
     char pluginClass[kNameBuffer] = {};
     char server[kNameBuffer] = {};
     int32_t number = 0;
-    std::sscanf(line, "%*s %255s %i %255s", pluginClass, &number, server);
+    LineFields fields(line);
+    fields.Skip();
+    fields.Word(pluginClass, sizeof pluginClass);
+    fields.Int(number);
+    fields.Word(server, sizeof server);
     // Every other plugin is LightWave's business; a second MD_Plug replaces the first.
     if (currentObject != nullptr && std::strcmp(server, "MD_Plug") == 0) {
         auto cache = std::make_unique<MddCache>();
@@ -32,9 +37,10 @@ bool LwsLoader::MdFlag(const char* line) {
         return false;
     }
     int32_t flags[6] = {};
-    const int read =
-        std::sscanf(line, "%*s %i %i %i %i %i %i", &flags[0], &flags[1], &flags[2], &flags[3], &flags[4], &flags[5]);
-    if (read >= 3) currentObject->mdd->startFrame = flags[2];
+    LineFields fields(line);
+    fields.Skip();
+    for (int32_t& flag : flags) fields.Int(flag);
+    if (fields.stored() >= 3) currentObject->mdd->startFrame = flags[2];
     return true;
 }
 

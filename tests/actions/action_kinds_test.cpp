@@ -80,6 +80,10 @@ TEST_F(LwsTest, ParametersFollowTheNameOnTheLine) {
         {"AddNullObject ACTFADE\t40 50 60", 40, 50, 60},
         {"AddNullObject ACTFADE 70", 70, 0, 0},
         {"AddNullObject ACTFADE", 0, 0, 0},
+        {"AddNullObject ACTFADE 0x10 010 -0", 16, 8, 0},
+        // Beyond 32 bits: the low 32 bits (of 2^63 - 1 for the last).
+        {"AddNullObject ACTFADE 4294967551 -4294967041 99999999999999999999", 255, 255, -1},
+        {"AddNullObject ACTFADE 7 x 9", 7, 0, 0},
         // With two separators the count ends one character early, inside
         // the name, so nothing is read.
         {"AddNullObject  ACTFADE 10 20 30", 0, 0, 0},

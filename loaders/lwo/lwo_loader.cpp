@@ -22,6 +22,9 @@ constexpr float kFallbackFrameRate = 30.0f;
 constexpr float kDefaultGrey = 200.0f / 255.0f;
 constexpr float kDefaultDiffuse = 1.0f;
 
+// ID4 and U4 size in front of every top-level chunk.
+constexpr uint64_t kChunkHeader = 8;
+
 }  // namespace
 
 LwoLoader::~LwoLoader() { Release(); }
@@ -103,11 +106,17 @@ bool LwoLoader::Load(MemoryFile* memoryFile, Scene* target) {
     bool failed = false;
     uint64_t position = 4;  // bytes of the form body walked (the form type)
     while (position < formSize) {
+        // Less than a chunk header left, in the form and in the file: the
+        // pad byte after an odd-sized last chunk, which the FORM size may
+        // count whether or not it was written, or a FORM size a few bytes
+        // too large. The object ends with its last whole chunk. A form that
+        // promises a chunk more than the file holds still fails below.
+        if (formSize - position < kChunkHeader && Remaining() < kChunkHeader) break;
         const uint8_t* chunk = cursor;
         uint32_t size = 0;
         ReadID4(&id);
         ReadU4(&size);
-        position += 8;
+        position += kChunkHeader;
         if (outOfContent || size > Remaining()) {
             outOfContent = true;
             failed = true;
@@ -128,7 +137,7 @@ bool LwoLoader::Load(MemoryFile* memoryFile, Scene* target) {
             default: break;  // BBOX and everything unknown
         }
         position += size;
-        Seek(chunk, 8ull + size);
+        Seek(chunk, kChunkHeader + size);
         if (result == -1 || outOfContent) {
             failed = true;
             break;

@@ -7,7 +7,10 @@
 // leaves the memory file's content. A read that would is not performed (the
 // value reads as zero), `outOfContent` is set, and Load ends with false
 // after the chunk in which it happened. A top-level chunk or a sub-chunk
-// whose stated size runs past the content ends the load the same way.
+// whose stated size runs past the content ends the load the same way. A
+// FORM size that runs fewer than 8 bytes (less than a chunk header) past the
+// last whole chunk, as one that counts a pad byte does, ends the walk there
+// as a success.
 
 #include <array>
 #include <cstddef>

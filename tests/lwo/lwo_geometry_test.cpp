@@ -71,6 +71,52 @@ TEST_F(LwoTopLevel, FormSizeEndsTheWalk) {
     EXPECT_FALSE(SurfaceAt(0)->name);  // PTAG never read
 }
 
+// A FORM size that counts the pad byte after an odd-sized last chunk (with
+// or without the byte in the file), or that runs a few bytes past the
+// content, ends the walk after the last whole chunk: the object loads as if
+// the size were right. A form that promises a whole chunk header more, or a
+// last chunk cut short, still fails.
+TEST_F(LwoTopLevel, FormSizeBeyondTheLastWholeChunkByLessThanAHeader) {
+    const ObjectWriter odd = OneTriangle().Chunk("ZZZZ", Bytes().Raw({1, 2, 3}));  // odd size, last
+    const size_t oddBody = odd.Build().size() - 8;
+    const size_t body = OneTriangle().Build().size() - 8;
+    std::vector<uint8_t> cut = OneTriangle().Build();
+    cut.resize(cut.size() - 2);  // inside the last chunk's body
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"true size", OneTriangle().Build(), true},
+        {"pad byte counted, not written", ObjectWriter(odd).FormSize(static_cast<uint32_t>(oddBody + 1)).Build(), true},
+        {"pad byte counted and written", ObjectWriter(odd).Raw(Bytes().Raw({0})).Build(), true},
+        {"size 1 past the content", OneTriangle().FormSize(static_cast<uint32_t>(body + 1)).Build(), true},
+        {"size 3 past the content", OneTriangle().FormSize(static_cast<uint32_t>(body + 3)).Build(), true},
+        {"size 7 past the content", OneTriangle().FormSize(static_cast<uint32_t>(body + 7)).Build(), true},
+        {"size a chunk header past the content", OneTriangle().FormSize(static_cast<uint32_t>(body + 8)).Build(),
+         false},
+        {"size 0xFFFFFFFF", OneTriangle().FormSize(0xFFFFFFFFu).Build(), false},
+        {"last chunk cut short", cut, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene.Destroy();
+        EXPECT_EQ(Load(c.bytes), c.loads);
+        // Records made before a failure stay: the triangle comes before the
+        // last chunk in every case.
+        ASSERT_EQ(scene.objectCount(), 1u);
+        EXPECT_EQ(Object(0)->vertexCount(), 3);
+        EXPECT_EQ(Object(0)->faceCount(), 1u);
+        ASSERT_GE(scene.surfaceCount(), 1u);
+        if (c.loads) {
+            EXPECT_EQ(scene.surfaceCount(), 1u);
+            EXPECT_EQ(SurfaceAt(0)->name, std::optional<std::string>("Skin"));
+            EXPECT_EQ(Object(0)->faces[0].surface, SurfaceAt(0));
+        }
+    }
+}
+
 TEST_F(LwoGeometry, LayersAreNumberedFromOneAndKeepTheirData) {
     ObjectWriter object;
     object.Layer(0, "first", 0, {1, 2, 3})

@@ -22,8 +22,10 @@ bool ActPip::Parse(const char* arguments, FileSystem*, Scene* owner) {
 }
 
 bool ActPip::SizeFits() const {
+    // The copy goes into level 0 as uploaded, which GLU may have made
+    // smaller than the picture (a 300-pixel side becomes 256).
     const Texture* texture = surface->layers[0]->texture;
-    if (size < 1 || size > texture->width || size > texture->height) return false;
+    if (size < 1 || size > texture->uploadedWidth || size > texture->uploadedHeight) return false;
     return static_cast<int64_t>(size) <= system->settings.width &&
            static_cast<int64_t>(kBottom) + size <= system->settings.height;
 }

@@ -16,8 +16,8 @@ public:
     void Render(SceneObject* owner, float time) override;
     void Delete() override {}
 
-    // Whether a square of `size` fits the surface's picture and the window;
-    // the item draws nothing in frames where it does not.
+    // Whether a square of `size` fits the surface's texture as uploaded and
+    // the window; the item draws nothing in frames where it does not.
     bool SizeFits() const;
 
     Surface* surface = nullptr;  // not owned

@@ -57,6 +57,16 @@ void SetFilters() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
+// The size GLU gave level 0 of the bound texture.
+void ReadUploadedSize(Texture& texture) {
+    GLint width = 0;
+    GLint height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    texture.uploadedWidth = width;
+    texture.uploadedHeight = height;
+}
+
 }  // namespace
 
 Texture::~Texture() { FreeBitmap(); }
@@ -90,6 +100,7 @@ bool Texture::Load(const MemoryFile* file) {
     SetFilters();
     // FreeImage pads rows to 4 bytes, the same as GL's default unpack alignment.
     gluBuild2DMipmaps(GL_TEXTURE_2D, 3, width, height, GL_BGR_EXT, GL_UNSIGNED_BYTE, pixels);
+    ReadUploadedSize(*this);
     return true;
 }
 
@@ -113,6 +124,7 @@ void Texture::CombineAlpha(Texture* color) {
     glBindTexture(GL_TEXTURE_2D, color->glName);
     SetFilters();
     gluBuild2DMipmaps(GL_TEXTURE_2D, 4, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    ReadUploadedSize(*color);
     combined = true;
     color->combined = true;
 }

@@ -65,8 +65,8 @@ inline SceneObject* AddOwner(Scene& scene, const char* word, ActionItem* item) {
 inline std::unique_ptr<Texture> SolidTexture(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
     auto texture = std::make_unique<Texture>();
     glGenTextures(1, &texture->glName);
-    texture->width = width;
-    texture->height = height;
+    texture->width = texture->uploadedWidth = width;
+    texture->height = texture->uploadedHeight = height;
     std::vector<uint8_t> texels(static_cast<size_t>(width) * height * 3);
     for (size_t i = 0; i < texels.size(); i += 3) {
         texels[i] = r;
@@ -81,9 +81,9 @@ inline std::unique_ptr<Texture> SolidTexture(int width, int height, uint8_t r, u
     return texture;
 }
 
-// Level 0 of a texture as RGB bytes, row 0 at the bottom.
+// Level 0 of a texture as uploaded, as RGB bytes, row 0 at the bottom.
 inline std::vector<uint8_t> TexturePixels(const Texture& texture) {
-    std::vector<uint8_t> texels(static_cast<size_t>(texture.width) * texture.height * 3);
+    std::vector<uint8_t> texels(static_cast<size_t>(texture.uploadedWidth) * texture.uploadedHeight * 3);
     glBindTexture(GL_TEXTURE_2D, texture.glName);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());

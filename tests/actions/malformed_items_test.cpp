@@ -43,7 +43,7 @@ protected:
         skin->layers[0] = std::make_unique<TextureLayer>();
         skin->layers[0]->projection = 1;
         skin->layerCount = 1;
-        texture.width = texture.height = 16;
+        texture.width = texture.height = texture.uploadedWidth = texture.uploadedHeight = 16;
         glGenTextures(1, &texture.glName);
         glBindTexture(GL_TEXTURE_2D, texture.glName);
         const std::vector<uint8_t> grey(16 * 16 * 3, 128);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "actions/act_pip.h"
 #include "action_gl_support.h"
 #include "tests/lws/lws_test_support.h"
+#include "vfs/memory_file.h"
 
 namespace {
 
@@ -101,7 +103,7 @@ TEST_F(FadeTest, ZeroOpacityDrawsNothingAtAll) {
 // (100, 0, -5) looking at a red square that fills its whole view.
 class PipTest : public ScreenTest {
 protected:
-    PipTest() : ScreenTest(96, 96) {}
+    explicit PipTest(int side = 96) : ScreenTest(side, side) {}
 
     struct Setup {
         int textureWidth = 64;
@@ -257,6 +259,100 @@ TEST_F(PipTest, SurfaceWithoutPictureDoesNothing) {
     EXPECT_EQ(Frame().pixels, without.pixels);
     EXPECT_TRUE(TextureIsGrey());
     EXPECT_EQ(Viewport(), MainViewport());
+}
+
+// A grey picture of `side` x `side` as a 24-bit BMP file, which
+// Texture::Load decodes and uploads with GLU's rescaling to powers of two.
+MemoryFile GreyBmp(int side, uint8_t grey) {
+    const uint32_t rowBytes = (static_cast<uint32_t>(side) * 3 + 3) & ~3u;
+    const uint32_t pixelBytes = rowBytes * static_cast<uint32_t>(side);
+    std::vector<uint8_t> bytes(54, 0);
+    const auto put = [&](size_t at, uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, 54 + pixelBytes, 4);
+    put(10, 54, 4);   // pixels start
+    put(14, 40, 4);   // info header size
+    put(18, static_cast<uint32_t>(side), 4);
+    put(22, static_cast<uint32_t>(side), 4);
+    put(26, 1, 2);    // planes
+    put(28, 24, 2);   // bits per pixel
+    put(34, pixelBytes, 4);
+    bytes.resize(54 + pixelBytes, grey);
+    MemoryFile file;
+    file.name = "screen.bmp";
+    file.bytes.Allocate(bytes.size());
+    std::memcpy(file.bytes.data(), bytes.data(), bytes.size());
+    file.size = static_cast<uint32_t>(bytes.size());
+    file.present = true;
+    return file;
+}
+
+// The picture on the screen surface is loaded the engine's way, so GLU
+// rescales it: the copy must fit level 0 as uploaded, not the picture.
+class PipUploadTest : public PipTest {
+protected:
+    PipUploadTest() : PipTest(448) {}
+
+    // Build with a loaded picture of `side` pixels in place of the solid one.
+    void BuildWithPicture(int side, const std::string& arguments) {
+        const std::string line = " Screen " + arguments;
+        Build({.arguments = line.c_str()});
+        const MemoryFile file = GreyBmp(side, kGrey);
+        picture = std::make_unique<Texture>();
+        glGenTextures(1, &picture->glName);
+        ASSERT_TRUE(picture->Load(&file));
+        screenSurface->layers[0]->texture = picture.get();
+        owner->scale.x = 2;  // the second camera: red all over
+    }
+};
+
+TEST_F(PipUploadTest, SquareMustFitTheTextureAsUploaded) {
+    struct Case {
+        int side;          // of the picture
+        const char* size;  // of the square
+    };
+    // GLU takes the nearer power of two: 300 uploads smaller (256), where
+    // a 300 square would not fit; 384 and 200 larger (512, 256), where
+    // squares up to that size fit.
+    const Case cases[] = {{300, "300"}, {300, "256"}, {384, "400"}, {384, "384"}, {200, "200"}, {200, "128"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.side) + " x " + std::to_string(c.side) + " picture, square " + c.size);
+        scene.Destroy();
+        BuildWithPicture(c.side, c.size);
+        const int uploaded = picture->uploadedWidth;
+        SCOPED_TRACE("uploaded at " + std::to_string(uploaded));
+        ASSERT_EQ(picture->uploadedHeight, uploaded);
+        EXPECT_NE(uploaded, c.side) << "the picture was not rescaled";
+        EXPECT_EQ(uploaded & (uploaded - 1), 0) << uploaded << " is no power of two";
+        const int size = std::stoi(c.size);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        const PixelImage without = FrameWithoutItem();
+        const PixelImage with = Frame();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(Viewport(), MainViewport());
+        const std::vector<uint8_t> texels = TexturePixels(*picture);
+        const auto texel = [&](int x, int y) {
+            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(uploaded) + static_cast<size_t>(x)) * 3;
+            return Rgba{texels[i], texels[i + 1], texels[i + 2], 255};
+        };
+        if (size > uploaded) {
+            EXPECT_EQ(with.pixels, without.pixels) << "nothing drawn";
+            EXPECT_TRUE(TextureIsGrey()) << "nothing copied";
+            continue;
+        }
+        // The red view fills the square from the texture's origin on; the
+        // rest of the texture keeps the picture.
+        EXPECT_EQ(texel(0, 0), (Rgba{255, 0, 0, 255}));
+        EXPECT_EQ(texel(size - 1, size - 1), (Rgba{255, 0, 0, 255}));
+        if (size < uploaded) {
+            EXPECT_EQ(texel(size, size), (Rgba{kGrey, kGrey, kGrey, 255}));
+            EXPECT_EQ(texel(uploaded - 1, 0), (Rgba{kGrey, kGrey, kGrey, 255}));
+        }
+    }
 }
 
 // ---------------------------------------------------------------- picture sequence

@@ -31,7 +31,7 @@ void ActMod::Render(SceneObject* owner, float) {
     if (!owner) return;
     const float volume = std::fabs(owner->scale.x);
     if (volume != lastVolume) {
-        snd::ChannelSetAttributes(sound.music, 0, TruncateToInt(volume * 40.0f), -101);
+        snd::ChannelSetAttributes(sound.music, 0, TruncateToInt(volume * 40.0f), snd::kPanUnchanged);
         lastVolume = volume;
     }
     if (!playing) {

@@ -19,6 +19,6 @@ void ActMvol::Render(SceneObject* owner, float) {
     const float volume = owner->scale.x;
     if (volume == lastVolume) return;
     if (const uint32_t* handle = music_channels::Find(musicChannelIndex); handle && *handle != 0)
-        snd::ChannelSetAttributes(*handle, 0, TruncateToInt(volume * 40.0f), -101);
+        snd::ChannelSetAttributes(*handle, 0, TruncateToInt(volume * 40.0f), snd::kPanUnchanged);
     lastVolume = volume;
 }

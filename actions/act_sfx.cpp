@@ -27,7 +27,7 @@ void ActSfx::Render(SceneObject* owner, float) {
             playing = 0;
         }
     } else if (!playing) {
-        snd::SamplePlayEx(sample, 0, -1, TruncateToInt(std::fabs(owner->scale.x) * 50.0f), -101, false);
+        snd::SamplePlayEx(sample, 0, -1, TruncateToInt(std::fabs(owner->scale.x) * 50.0f), snd::kPanUnchanged, false);
         playing = 1;
     }
 }

@@ -18,7 +18,7 @@ namespace {
 
 RunFlagsWord* runFlags = nullptr;
 
-void SetMusicVolume(int volume) { snd::ChannelSetAttributes(mainMusic.music, 0, volume, -101); }
+void SetMusicVolume(int volume) { snd::ChannelSetAttributes(mainMusic.music, 0, volume, snd::kPanUnchanged); }
 
 // The phases' frames on the engine: its clock, the main music and GL.
 class EngineHost final : public PhaseHost {

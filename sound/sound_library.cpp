@@ -183,7 +183,7 @@ public:
     bool SetAttributes(Handle handle, int frequency, int volume, int pan) {
         std::lock_guard guard(lock_);
         volume = ClampVolume(volume);
-        const bool keepPan = pan == -101;
+        const bool keepPan = pan == kPanUnchanged;
         pan = std::clamp(pan, -100, 100);
         const bool keepFrequency = frequency <= 0;
         frequency = std::clamp(frequency, MinRate, MaxRate);
@@ -254,7 +254,7 @@ public:
         p.position = static_cast<double>(start);
         p.rate = frequency <= 0 ? static_cast<int>(sample.data->rate) : std::clamp(frequency, MinRate, MaxRate);
         p.volume = ClampVolume(volume);
-        p.pan = pan == -101 ? 0 : std::clamp(pan, -100, 100);
+        p.pan = pan == kPanUnchanged ? 0 : std::clamp(pan, -100, 100);
         p.loop = loop;
         const Handle channel = NewHandle();
         playbacks_.emplace(channel, std::move(p));

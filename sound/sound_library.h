@@ -64,6 +64,10 @@ void MusicFree(Handle music);
 
 // ---- Channels (a module, a sample playback, or a sample = all its playbacks)
 
+// The pan that leaves the balance alone: ChannelSetAttributes keeps the
+// channel's pan, SamplePlayEx starts the playback centred.
+constexpr int kPanUnchanged = -101;
+
 // order | row << 16 of what is being heard on a module (see above); 0 for
 // any other handle.
 uint32_t ChannelGetPosition(Handle channel);
@@ -71,7 +75,7 @@ uint32_t ChannelGetPosition(Handle channel);
 // volume 0..100 (0 silent, above 100 clamped, below 0 silent); frequency: a
 // value <= 0 (-1, 0) leaves it as is, otherwise the playback rate in Hz
 // (100..1000000; a module at twice the device rate plays twice as fast and
-// an octave up); pan: -101 leaves it as is, otherwise -100 (left) .. 100
+// an octave up); pan: kPanUnchanged leaves it as is, otherwise -100 (left) .. 100
 // (right), clamped. On a sample handle it applies to every playback of it.
 // False for an unknown handle.
 bool ChannelSetAttributes(Handle channel, int frequency, int volume, int pan);
@@ -93,9 +97,9 @@ constexpr uint32_t MaxSampleFrames = 1u << 25;  // about 12 minutes at 44100 Hz
 
 // Starts one playback and returns its channel handle. `start`: first frame
 // of the sample to play; frequency <= 0 (-1): the sample's own rate, else
-// Hz (clamped to 100..1000000); volume 0..100 as above; pan -101: centre,
-// else -100..100. A playback that is not looped ends by itself at the end of
-// the sample. 0 when the sample is unknown, `start` lies past its end, or
+// Hz (clamped to 100..1000000); volume 0..100 as above; pan kPanUnchanged:
+// centre, else -100..100. A playback that is not looped ends by itself at
+// the end of the sample. 0 when the sample is unknown, `start` lies past its end, or
 // maxPlaybacks of it are already playing (the new one is refused; nothing
 // is cut off).
 Handle SamplePlayEx(Handle sample, uint32_t start, int frequency, int volume, int pan, bool loop);

@@ -247,7 +247,7 @@ TEST_F(SoundItems, MusicVolumeActsOnTheChannelOfTheLastParsedItem) {
     ASSERT_NE(main.music, 0u);
     music_channels::SetMain(&main.music);
     main.Play(0, 0, true);
-    snd::ChannelSetAttributes(main.music, 0, 100, -101);
+    snd::ChannelSetAttributes(main.music, 0, 100, snd::kPanUnchanged);
     const float full = Peak();
     ASSERT_GT(full, 0.05f);
 

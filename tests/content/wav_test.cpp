@@ -78,7 +78,7 @@ std::vector<float> PlayInTheEngine(const std::vector<uint8_t>& bytes, uint32_t r
     mixer.SetFrequency(rate);
     mixer.SetRunning(true);
     mixer.Add(&snd::LibrarySource());
-    EXPECT_NE(snd::SamplePlayEx(sample, 0, -1, 100, -101, false), 0u);
+    EXPECT_NE(snd::SamplePlayEx(sample, 0, -1, 100, snd::kPanUnchanged, false), 0u);
     std::vector<float> out((frames + 8) * 2);
     mixer.Render(out.data(), static_cast<int>(frames + 8));
     mixer.Remove(&snd::LibrarySource());

@@ -70,7 +70,7 @@ void CrashInsideTheSoundLibrary() {
     put32(40, frames * 2);
     for (int i = 0; i < frames; ++i) put16(44 + static_cast<size_t>(i) * 2, static_cast<uint16_t>((i % 100) * 300));
     const snd::Handle sample = snd::SampleLoad(wav.data(), static_cast<uint32_t>(wav.size()), 1, 0);
-    snd::SamplePlayEx(sample, 0, -1, 50, -101, true);
+    snd::SamplePlayEx(sample, 0, -1, 50, snd::kPanUnchanged, true);
     snd::LibrarySource().MixInto(reinterpret_cast<float*>(0x10), 256, 44100);
 }
 

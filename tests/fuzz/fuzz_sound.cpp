@@ -35,15 +35,16 @@ int FuzzSound(const uint8_t* data, size_t size) {
         const uint32_t order = choice & 0x07;
         const uint32_t row = (choice >> 3) & 0x1F;
         snd::MusicPlayEx(music, order | row << 16, (choice & 0x80) ? 22 : 18, false);
-        snd::ChannelSetAttributes(music, (choice & 0x40) ? 88200 : 0, 40, -101);
+        snd::ChannelSetAttributes(music, (choice & 0x40) ? 88200 : 0, 40, snd::kPanUnchanged);
         Mix();
         snd::ChannelGetPosition(music);
         snd::ChannelStop(music);
         snd::MusicFree(music);
     }
     if (snd::Handle sample = snd::SampleLoad(bytes, length, 16, 0)) {
-        snd::SamplePlayEx(sample, 0, -1, 50, -101, false);
-        snd::SamplePlayEx(sample, choice, (choice & 1) ? 22050 : -1, 100, (choice & 2) ? 100 : -101, false);
+        snd::SamplePlayEx(sample, 0, -1, 50, snd::kPanUnchanged, false);
+        snd::SamplePlayEx(sample, choice, (choice & 1) ? 22050 : -1, 100, (choice & 2) ? 100 : snd::kPanUnchanged,
+                          false);
         Mix();
         snd::ChannelStop(sample);
         snd::SampleFree(sample);

@@ -99,7 +99,7 @@ TEST_P(ModulePosition, PlaysFromOrderAndRowAndAdvancesAtTheTempo) {
     const snd::Handle h = LoadModule(c.module);
     ASSERT_NE(h, 0u);
     if (c.frequency != 0) {
-        ASSERT_TRUE(snd::ChannelSetAttributes(h, c.frequency, 100, -101));
+        ASSERT_TRUE(snd::ChannelSetAttributes(h, c.frequency, 100, snd::kPanUnchanged));
     }
     ASSERT_TRUE(snd::MusicPlayEx(h, Pos(c.order, c.row), Play, false));
     EXPECT_EQ(snd::ChannelGetPosition(h), Pos(c.order, c.row)) << "before anything is heard";
@@ -230,7 +230,7 @@ class Volume : public MixToMemory, public ::testing::WithParamInterface<VolumeCa
 protected:
     std::vector<float> ModuleAt(int volume) {
         const snd::Handle h = LoadModule(Default);
-        EXPECT_TRUE(snd::ChannelSetAttributes(h, 0, volume, -101));
+        EXPECT_TRUE(snd::ChannelSetAttributes(h, 0, volume, snd::kPanUnchanged));
         EXPECT_TRUE(snd::MusicPlayEx(h, 0, Play, false));
         std::vector<float> mix = Render(8820);
         snd::ChannelStop(h);
@@ -238,7 +238,7 @@ protected:
     }
     std::vector<float> SampleAt(int volume) {
         const snd::Handle s = LoadSample(soundtest::WriteWav16(soundtest::Sine(300, 0.8, 0.5, 22050, 1), 22050, 1));
-        EXPECT_NE(snd::SamplePlayEx(s, 0, -1, volume, -101, false), 0u);
+        EXPECT_NE(snd::SamplePlayEx(s, 0, -1, volume, snd::kPanUnchanged, false), 0u);
         std::vector<float> mix = Render(8820);
         snd::ChannelStop(s);
         return mix;
@@ -272,7 +272,7 @@ TEST_F(MixToMemory, VolumeChangesWhilePlaying) {
     const snd::Handle h = LoadModule(Default);
     ASSERT_TRUE(snd::MusicPlayEx(h, 0, PlayLooped, false));
     const std::vector<float> loud = Render(4410);
-    ASSERT_TRUE(snd::ChannelSetAttributes(h, 0, 0, -101));
+    ASSERT_TRUE(snd::ChannelSetAttributes(h, 0, 0, snd::kPanUnchanged));
     const std::vector<float> muted = Render(4410);
     EXPECT_GT(Rms(loud, 0, loud.size()), 0.05);
     EXPECT_EQ(Peak(muted, 0, muted.size()), 0.0f);
@@ -298,7 +298,7 @@ TEST_P(SampleFormat, DecodesResamplesAndPlaysOnceToTheEnd) {
                                                      : soundtest::EncodeWithSndfile(c.format, sine, SourceRate, c.channels);
     const snd::Handle s = LoadSample(bytes);
     ASSERT_NE(s, 0u);
-    const snd::Handle channel = snd::SamplePlayEx(s, 0, -1, 100, -101, false);
+    const snd::Handle channel = snd::SamplePlayEx(s, 0, -1, 100, snd::kPanUnchanged, false);
     ASSERT_NE(channel, 0u);
     const std::vector<float> mix = Render(20000);
 
@@ -362,15 +362,15 @@ TEST_P(SamplePan, TurnsDownTheFarSide) {
     levels(&l, &r);
     EXPECT_NEAR(l, c.left, 0.01);
     EXPECT_NEAR(r, c.right, 0.01);
-    // -101 keeps the pan; the volume is always set.
-    ASSERT_TRUE(snd::ChannelSetAttributes(channel, -1, 40, -101));
+    // snd::kPanUnchanged keeps the pan; the volume is always set.
+    ASSERT_TRUE(snd::ChannelSetAttributes(channel, -1, 40, snd::kPanUnchanged));
     levels(&l, &r);
     EXPECT_NEAR(l, 0.4 * c.left, 0.01);
     EXPECT_NEAR(r, 0.4 * c.right, 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SamplePan,
-                         ::testing::Values(PanCase{-101, 1, 1}, PanCase{0, 1, 1}, PanCase{-100, 1, 0},
+                         ::testing::Values(PanCase{snd::kPanUnchanged, 1, 1}, PanCase{0, 1, 1}, PanCase{-100, 1, 0},
                                            PanCase{100, 0, 1}, PanCase{50, 0.5, 1}, PanCase{-30, 1, 0.7},
                                            PanCase{250, 0, 1}));
 
@@ -386,14 +386,14 @@ TEST_F(MixToMemory, SampleFrequencyAndStartChangeWhatIsPlayed) {
     for (const Case& c : {Case{0, -1, 4410}, Case{0, 0, 4410}, Case{0, 44100, 2205}, Case{0, 11025, 8820},
                           Case{1102, -1, 2205}}) {
         SCOPED_TRACE(testing::Message() << "start " << c.start << " frequency " << c.frequency);
-        ASSERT_NE(snd::SamplePlayEx(s, c.start, c.frequency, 100, -101, false), 0u);
+        ASSERT_NE(snd::SamplePlayEx(s, c.start, c.frequency, 100, snd::kPanUnchanged, false), 0u);
         const std::vector<float> mix = Render(12000);
         size_t last = 0;
         for (size_t i = 0; i < mix.size(); i += 2)
             if (std::fabs(mix[i]) > 0.02f) last = i / 2;
         EXPECT_NEAR(static_cast<double>(last), c.frames, 30.0);
     }
-    EXPECT_EQ(snd::SamplePlayEx(s, 2205, -1, 100, -101, false), 0u) << "start past the end";
+    EXPECT_EQ(snd::SamplePlayEx(s, 2205, -1, 100, snd::kPanUnchanged, false), 0u) << "start past the end";
 }
 
 class PlaybackLimit : public MixToMemory, public ::testing::WithParamInterface<uint32_t> {};
@@ -404,16 +404,16 @@ TEST_P(PlaybackLimit, RefusesOneMoreThanTheMaximumUntilOneEnds) {
         LoadSample(soundtest::WriteWav16(soundtest::Sine(441, 0.1, 0.05, 22050, 1), 22050, 1), max);
     ASSERT_NE(s, 0u);
     std::set<snd::Handle> channels;
-    for (uint32_t i = 0; i < max; ++i) channels.insert(snd::SamplePlayEx(s, 0, -1, 50, -101, true));
+    for (uint32_t i = 0; i < max; ++i) channels.insert(snd::SamplePlayEx(s, 0, -1, 50, snd::kPanUnchanged, true));
     EXPECT_EQ(channels.size(), max);
     EXPECT_EQ(channels.count(0), 0u);
-    EXPECT_EQ(snd::SamplePlayEx(s, 0, -1, 50, -101, true), 0u) << "one more than the maximum";
+    EXPECT_EQ(snd::SamplePlayEx(s, 0, -1, 50, snd::kPanUnchanged, true), 0u) << "one more than the maximum";
 
     // Stopping one playback frees one place.
     ASSERT_TRUE(snd::ChannelStop(*channels.begin()));
     EXPECT_FALSE(snd::ChannelStop(*channels.begin())) << "its handle is gone";
-    EXPECT_NE(snd::SamplePlayEx(s, 0, -1, 50, -101, true), 0u);
-    EXPECT_EQ(snd::SamplePlayEx(s, 0, -1, 50, -101, true), 0u);
+    EXPECT_NE(snd::SamplePlayEx(s, 0, -1, 50, snd::kPanUnchanged, true), 0u);
+    EXPECT_EQ(snd::SamplePlayEx(s, 0, -1, 50, snd::kPanUnchanged, true), 0u);
 
     // Stopping the sample stops them all.
     ASSERT_TRUE(snd::ChannelStop(s));
@@ -421,10 +421,10 @@ TEST_P(PlaybackLimit, RefusesOneMoreThanTheMaximumUntilOneEnds) {
     EXPECT_EQ(Peak(silent, 0, silent.size()), 0.0f);
 
     // Playbacks that end by themselves free their places too.
-    for (uint32_t i = 0; i < max; ++i) ASSERT_NE(snd::SamplePlayEx(s, 0, -1, 50, -101, false), 0u);
-    EXPECT_EQ(snd::SamplePlayEx(s, 0, -1, 50, -101, false), 0u);
+    for (uint32_t i = 0; i < max; ++i) ASSERT_NE(snd::SamplePlayEx(s, 0, -1, 50, snd::kPanUnchanged, false), 0u);
+    EXPECT_EQ(snd::SamplePlayEx(s, 0, -1, 50, snd::kPanUnchanged, false), 0u);
     Render(4410);
-    for (uint32_t i = 0; i < max; ++i) ASSERT_NE(snd::SamplePlayEx(s, 0, -1, 50, -101, false), 0u);
+    for (uint32_t i = 0; i < max; ++i) ASSERT_NE(snd::SamplePlayEx(s, 0, -1, 50, snd::kPanUnchanged, false), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaybackLimit, ::testing::Values(1u, 3u, 16u));
@@ -435,20 +435,20 @@ TEST_F(MixToMemory, SampleBytesMayGoAfterTheLoad) {
     ASSERT_NE(s, 0u);
     std::fill(bytes.begin(), bytes.end(), 0xAA);
     bytes = {};
-    ASSERT_NE(snd::SamplePlayEx(s, 0, -1, 100, -101, false), 0u);
+    ASSERT_NE(snd::SamplePlayEx(s, 0, -1, 100, snd::kPanUnchanged, false), 0u);
     const std::vector<float> mix = Render(4000);
     EXPECT_NEAR(Rms(mix, 0, mix.size()), 0.5 / std::sqrt(2.0), 0.01);
 }
 
 TEST_F(MixToMemory, FreedSampleStopsItsPlaybacks) {
     const snd::Handle s = LoadSample(soundtest::WriteWav16(soundtest::Sine(441, 0.5, 0.5, 22050, 1), 22050, 1));
-    const snd::Handle channel = snd::SamplePlayEx(s, 0, -1, 100, -101, true);
+    const snd::Handle channel = snd::SamplePlayEx(s, 0, -1, 100, snd::kPanUnchanged, true);
     ASSERT_NE(channel, 0u);
     snd::SampleFree(s);
     const std::vector<float> mix = Render(2000);
     EXPECT_EQ(Peak(mix, 0, mix.size()), 0.0f);
     EXPECT_FALSE(snd::ChannelStop(channel));
-    EXPECT_EQ(snd::SamplePlayEx(s, 0, -1, 100, -101, false), 0u);
+    EXPECT_EQ(snd::SamplePlayEx(s, 0, -1, 100, snd::kPanUnchanged, false), 0u);
 }
 
 // ---- Handles and bad bytes --------------------------------------------------------
@@ -471,19 +471,19 @@ TEST_F(MixToMemory, StaleForeignAndWrongKindHandlesDoNothing) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(snd::MusicPlayEx(bad, 0, Play, false));
         EXPECT_EQ(snd::ChannelGetPosition(bad), 0u);
-        EXPECT_FALSE(snd::ChannelSetAttributes(bad, 0, 50, -101));
+        EXPECT_FALSE(snd::ChannelSetAttributes(bad, 0, 50, snd::kPanUnchanged));
         EXPECT_FALSE(snd::ChannelStop(bad));
-        EXPECT_EQ(snd::SamplePlayEx(bad, 0, -1, 100, -101, false), 0u);
+        EXPECT_EQ(snd::SamplePlayEx(bad, 0, -1, 100, snd::kPanUnchanged, false), 0u);
         snd::MusicFree(bad);
         snd::SampleFree(bad);
     }
     EXPECT_FALSE(snd::MusicPlayEx(sample, 0, Play, false)) << "a sample is not a module";
     EXPECT_EQ(snd::ChannelGetPosition(sample), 0u);
-    EXPECT_EQ(snd::SamplePlayEx(music, 0, -1, 100, -101, false), 0u) << "a module is not a sample";
+    EXPECT_EQ(snd::SamplePlayEx(music, 0, -1, 100, snd::kPanUnchanged, false), 0u) << "a module is not a sample";
     snd::SampleFree(music);
     snd::MusicFree(sample);
     EXPECT_EQ(snd::ChannelGetPosition(music), Pos(5, 0)) << "still loaded";
-    EXPECT_NE(snd::SamplePlayEx(sample, 0, -1, 100, -101, false), 0u) << "still loaded";
+    EXPECT_NE(snd::SamplePlayEx(sample, 0, -1, 100, snd::kPanUnchanged, false), 0u) << "still loaded";
 }
 
 std::vector<uint8_t> RandomBytes(size_t n, unsigned seed) {
@@ -570,7 +570,7 @@ TEST_F(MixToMemory, BadSampleBytesAreRefusedOrPlayedSafely) {
             EXPECT_EQ(s, 0u);
         }
         if (s == 0) continue;
-        snd::SamplePlayEx(s, 0, -1, 100, -101, false);
+        snd::SamplePlayEx(s, 0, -1, 100, snd::kPanUnchanged, false);
         Render(8820);
         snd::SampleFree(s);
     }

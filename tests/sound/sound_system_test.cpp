@@ -123,7 +123,7 @@ TEST_F(NullOutput, GlobalStopFreezesEveryPositionAndSilencesSamplesUntilTheNextP
 
     ASSERT_TRUE(a.Play(0, 0, true));
     ASSERT_TRUE(b.Play(5, 0, true));
-    const snd::Handle channel = snd::SamplePlayEx(sample, 0, -1, 100, -101, true);
+    const snd::Handle channel = snd::SamplePlayEx(sample, 0, -1, 100, snd::kPanUnchanged, true);
     ASSERT_NE(channel, 0u);
     std::this_thread::sleep_for(300ms);
     EXPECT_GT(tap.TakePeak(), 0.01f);
@@ -142,7 +142,7 @@ TEST_F(NullOutput, GlobalStopFreezesEveryPositionAndSilencesSamplesUntilTheNextP
 
     // The next play of any instance runs the output again; only that module
     // sounds (muted here, so the mix must be exactly silent).
-    ASSERT_TRUE(snd::ChannelSetAttributes(b.music, 0, 0, -101));
+    ASSERT_TRUE(snd::ChannelSetAttributes(b.music, 0, 0, snd::kPanUnchanged));
     ASSERT_TRUE(b.Play(7, 0, true));
     tap.TakePeak();
     std::this_thread::sleep_for(300ms);
@@ -166,7 +166,7 @@ TEST_F(NullOutput, MissingModuleLeavesMusicAtZeroAndReadsOrderZero) {
         const int64_t pulls = tap.Pulls();
         EXPECT_TRUE(s.Play(3, 0, true));
         EXPECT_EQ(snd::ChannelGetPosition(s.music) & 0xFFFF, 0u);
-        EXPECT_FALSE(snd::ChannelSetAttributes(s.music, 0, 40, -101));
+        EXPECT_FALSE(snd::ChannelSetAttributes(s.music, 0, 40, snd::kPanUnchanged));
         std::this_thread::sleep_for(50ms);
         EXPECT_GT(tap.Pulls(), pulls) << "Play still starts the output";
         s.Free();
@@ -176,7 +176,7 @@ TEST_F(NullOutput, MissingModuleLeavesMusicAtZeroAndReadsOrderZero) {
 
 TEST_F(NullOutput, MissingSampleGivesNoHandleAndItsCallsDoNothing) {
     EXPECT_EQ(snd::SampleLoad(nullptr, 0, 16, 0), 0u);
-    EXPECT_EQ(snd::SamplePlayEx(0, 0, -1, 50, -101, false), 0u);
+    EXPECT_EQ(snd::SamplePlayEx(0, 0, -1, 50, snd::kPanUnchanged, false), 0u);
     EXPECT_FALSE(snd::ChannelStop(0));
     snd::SampleFree(0);
     std::this_thread::sleep_for(30ms);

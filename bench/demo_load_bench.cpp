@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     }
     System::SetDefaults(engineSystem.settings);
     engineSystem.SetFrameRate(30);
-    snd::Init(snd::NullOutput, 44100, 32);
+    snd::Init(snd::NullOutput, 44100, snd::kDeviceFlags);
     SetFixedGlState();
     std::filesystem::current_path(data.parent_path());  // the demo mounts "A.DAT" from its folder
 

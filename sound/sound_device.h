@@ -15,6 +15,9 @@ enum DeviceId : int {
 // output one buffer of the size SDL opened, the null output one buffer of
 // 1024 frames that it mixes when the previous one has played in real time.
 
+// The flags the engine starts the device with; they select nothing yet.
+constexpr uint32_t kDeviceFlags = 32;
+
 // Starts the device at `frequency` Hz; the output starts running and pulls
 // the sound library's mix (sound_library.h). `flags` are accepted for the
 // callers' sake and select nothing yet. False when the device cannot be

@@ -516,7 +516,7 @@ Handle MusicLoad(const uint8_t* bytes, uint32_t size, uint32_t flags) {
 
 bool MusicPlayEx(Handle music, uint32_t position, uint32_t flags, bool reset) {
     (void)reset;
-    return Lib().Play(music, position, (flags & 4u) != 0);
+    return Lib().Play(music, position, (flags & kMusicLoop) != 0);
 }
 
 void MusicFree(Handle music) {

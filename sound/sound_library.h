@@ -48,15 +48,22 @@ using Handle = uint32_t;  // 0 = none
 
 // ---- Modules ----------------------------------------------------------------
 
+// The flags the engine's modules are loaded and played with (SoundSystem).
+// Of them only kMusicLoop selects anything here; the others are kept as the
+// engine has always passed them.
+constexpr uint32_t kMusicLoadFlags = 145;
+constexpr uint32_t kMusicPlayFlags = 18;
+constexpr uint32_t kMusicLoop = 4;  // added to the play flags: loop at the end
+
 // Loads a module of any format libopenmpt reads. The library keeps its own
 // copy: `bytes` may go as soon as this returns. 0 when the bytes are not a
 // module. `flags` select nothing.
 Handle MusicLoad(const uint8_t* bytes, uint32_t size, uint32_t flags);
 
-// Plays from position = order | row << 16 (each 16 bits); flags & 4: loop at
-// the end, otherwise stop there. `reset`: accepted, ignored. False for an
-// unknown handle or a position outside the song (the module is then left
-// as it was).
+// Plays from position = order | row << 16 (each 16 bits); flags & kMusicLoop:
+// loop at the end, otherwise stop there. `reset`: accepted, ignored. False
+// for an unknown handle or a position outside the song (the module is then
+// left as it was).
 bool MusicPlayEx(Handle music, uint32_t position, uint32_t flags, bool reset);
 
 // Stops and frees the module. An unknown handle is ignored.

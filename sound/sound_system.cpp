@@ -3,12 +3,6 @@
 #include "sound/sound_library.h"
 #include "vfs/memory_file.h"
 
-namespace {
-constexpr uint32_t LoadFlags = 145;
-constexpr uint32_t PlayFlags = 18;
-constexpr uint32_t LoopFlag = 4;
-}  // namespace
-
 bool SoundSystem::Load(MemoryFile* file) {
     if (music != 0) {
         snd::MusicFree(music);
@@ -17,14 +11,15 @@ bool SoundSystem::Load(MemoryFile* file) {
     if (file == nullptr || !file->present || file->bytes.data() == nullptr) return true;
     // Never read past the block, whatever the size field says.
     const uint32_t size = file->bytes.size() < file->size ? static_cast<uint32_t>(file->bytes.size()) : file->size;
-    music = snd::MusicLoad(file->bytes.data(), size, LoadFlags);
+    music = snd::MusicLoad(file->bytes.data(), size, snd::kMusicLoadFlags);
     return true;
 }
 
 bool SoundSystem::Play(uint32_t order, uint32_t row, bool addFlag4) {
     snd::Start();
     const uint32_t position = (order & 0xFFFFu) | (row & 0xFFFFu) << 16;
-    snd::MusicPlayEx(music, position, addFlag4 ? PlayFlags + LoopFlag : PlayFlags, false);
+    const uint32_t flags = addFlag4 ? snd::kMusicPlayFlags + snd::kMusicLoop : snd::kMusicPlayFlags;
+    snd::MusicPlayEx(music, position, flags, false);
     return true;
 }
 

@@ -15,8 +15,9 @@ public:
     // freed first.
     bool Load(MemoryFile* file);
     // Starts the whole output (a Stop of any instance may have stopped it),
-    // then plays the module from order/row (16 bits each) with flags 18, or
-    // 22 (looping at the end) when addFlag4 is set. Always true.
+    // then plays the module from order/row (16 bits each) with
+    // snd::kMusicPlayFlags, plus snd::kMusicLoop (looping at the end) when
+    // addFlag4 is set. Always true.
     bool Play(uint32_t order, uint32_t row, bool addFlag4);
     // Stops the whole output: every module and sample, not only this one.
     void Stop();

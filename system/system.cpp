@@ -55,7 +55,7 @@ int System::Init(const char* name, Settings* callerRecord) {
     letterboxHeight = static_cast<int32_t>(static_cast<float>(settings.width) / 16.0f * 9.0f);
 
     const int device = settings.noSound ? snd::NullOutput : snd::DefaultOutput;
-    if (!snd::Init(device, settings.sampleRate, 32)) {
+    if (!snd::Init(device, settings.sampleRate, snd::kDeviceFlags)) {
         platform::MessageBox(window, "Error", "Trouble with Sound. Bad that this Demo needs Sound.",
                              platform::BoxIcon::Error);
         platform::UnregisterWindowClass();

@@ -106,7 +106,7 @@ TEST(ActionFiles, SamplesAndTheScenesModuleLoadInTheSoundLibrary) {
             } else {
                 const snd::Handle music = snd::MusicLoad(file->bytes.data(), size, 0);
                 EXPECT_NE(music, 0u);
-                EXPECT_TRUE(snd::MusicPlayEx(music, 0, 4, true)) << "no order 0";
+                EXPECT_TRUE(snd::MusicPlayEx(music, 0, snd::kMusicLoop, true)) << "no order 0";
                 snd::MusicFree(music);
                 ++modules;
             }

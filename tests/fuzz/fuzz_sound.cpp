@@ -31,10 +31,11 @@ int FuzzSound(const uint8_t* data, size_t size) {
     const uint8_t* bytes = data + 1;
     const auto length = static_cast<uint32_t>(size - 1);
 
-    if (snd::Handle music = snd::MusicLoad(bytes, length, 0x91)) {
+    if (snd::Handle music = snd::MusicLoad(bytes, length, snd::kMusicLoadFlags)) {
         const uint32_t order = choice & 0x07;
         const uint32_t row = (choice >> 3) & 0x1F;
-        snd::MusicPlayEx(music, order | row << 16, (choice & 0x80) ? 22 : 18, false);
+        const uint32_t flags = (choice & 0x80) ? snd::kMusicPlayFlags + snd::kMusicLoop : snd::kMusicPlayFlags;
+        snd::MusicPlayEx(music, order | row << 16, flags, false);
         snd::ChannelSetAttributes(music, (choice & 0x40) ? 88200 : 0, 40, snd::kPanUnchanged);
         Mix();
         snd::ChannelGetPosition(music);

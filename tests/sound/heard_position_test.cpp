@@ -26,8 +26,8 @@ using soundtest::BufferedOutput;
 using soundtest::TestModule;
 using namespace std::chrono_literals;
 
-constexpr uint32_t Play = 18;
-constexpr uint32_t PlayLooped = 22;
+constexpr uint32_t Play = snd::kMusicPlayFlags;
+constexpr uint32_t PlayLooped = snd::kMusicPlayFlags + snd::kMusicLoop;
 
 uint32_t Pos(uint32_t order, uint32_t row) { return order | row << 16; }
 
@@ -111,7 +111,7 @@ protected:
 TEST_P(BufferedOutputPosition, IsTheMixedPositionLessTheHeldBuffersAndLandsWhereLibopenmptDoes) {
     const BufferCase& c = GetParam();
     const std::vector<uint8_t> bytes = soundtest::WriteTestModule(c.module);
-    music = snd::MusicLoad(bytes.data(), static_cast<uint32_t>(bytes.size()), 145);
+    music = snd::MusicLoad(bytes.data(), static_cast<uint32_t>(bytes.size()), snd::kMusicLoadFlags);
     ASSERT_NE(music, 0u);
     BufferedOutput output(c.rate, c.buffers, c.frames);
     const int64_t held = static_cast<int64_t>(output.Buffering().Frames());
@@ -192,7 +192,7 @@ class HeldAudio : public ::testing::Test {
 protected:
     void SetUp() override {
         bytes = soundtest::WriteTestModule(Fast);
-        music = snd::MusicLoad(bytes.data(), static_cast<uint32_t>(bytes.size()), 145);
+        music = snd::MusicLoad(bytes.data(), static_cast<uint32_t>(bytes.size()), snd::kMusicLoadFlags);
         ASSERT_NE(music, 0u);
     }
     void TearDown() override { snd::MusicFree(music); }
@@ -230,7 +230,8 @@ TEST_F(HeldAudio, AGlobalStopKeepsThePositionHeardThen) {
 TEST_F(HeldAudio, AModuleThatEndsReadsItsLastRowOnceThatIsHeard) {
     const TestModule tiny{2, 4, 1, 255};  // 8 rows of 432 frames
     const std::vector<uint8_t> tinyBytes = soundtest::WriteTestModule(tiny);
-    const snd::Handle h = snd::MusicLoad(tinyBytes.data(), static_cast<uint32_t>(tinyBytes.size()), 145);
+    const snd::Handle h =
+        snd::MusicLoad(tinyBytes.data(), static_cast<uint32_t>(tinyBytes.size()), snd::kMusicLoadFlags);
     ASSERT_NE(h, 0u);
     ASSERT_TRUE(snd::MusicPlayEx(h, 0, Play, false));
     output.Pull(4);  // the whole song is mixed, none of it heard
@@ -278,12 +279,12 @@ protected:
 };
 
 TEST_F(NullOutputPosition, LagsTheMixByExactlyTheNullOutputsBuffer) {
-    ASSERT_TRUE(snd::Init(snd::NullOutput, 44100, 32));
+    ASSERT_TRUE(snd::Init(snd::NullOutput, 44100, snd::kDeviceFlags));
     const snd::OutputBuffering buffering = snd::TheMixer().Buffering();
     ASSERT_GT(buffering.Frames(), 0u) << "the null output holds a buffer of its own";
     snd::TheMixer().Add(&tap);
     const std::vector<uint8_t> bytes = soundtest::WriteTestModule(Fast);
-    music = snd::MusicLoad(bytes.data(), static_cast<uint32_t>(bytes.size()), 145);
+    music = snd::MusicLoad(bytes.data(), static_cast<uint32_t>(bytes.size()), snd::kMusicLoadFlags);
     ASSERT_NE(music, 0u);
 
     // Played while the output stands still, so the tap counts from the play.

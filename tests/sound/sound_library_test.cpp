@@ -24,8 +24,8 @@ namespace {
 using soundtest::TestModule;
 
 constexpr uint32_t Rate = 44100;
-constexpr uint32_t Play = 18;
-constexpr uint32_t PlayLooped = 22;
+constexpr uint32_t Play = snd::kMusicPlayFlags;
+constexpr uint32_t PlayLooped = snd::kMusicPlayFlags + snd::kMusicLoop;
 
 uint32_t Pos(uint32_t order, uint32_t row) { return order | row << 16; }
 
@@ -67,7 +67,7 @@ protected:
 
     snd::Handle LoadModule(const TestModule& m) {
         const std::vector<uint8_t> bytes = soundtest::WriteTestModule(m);
-        const snd::Handle h = snd::MusicLoad(bytes.data(), static_cast<uint32_t>(bytes.size()), 145);
+        const snd::Handle h = snd::MusicLoad(bytes.data(), static_cast<uint32_t>(bytes.size()), snd::kMusicLoadFlags);
         if (h != 0) musics.push_back(h);
         return h;
     }
@@ -209,7 +209,7 @@ TEST_F(MixToMemory, StoppedModuleIsSilentKeepsItsPositionAndPlaysAgain) {
 
 TEST_F(MixToMemory, ModuleBytesMayGoAfterTheLoad) {
     std::vector<uint8_t> bytes = soundtest::WriteTestModule(Default);
-    const snd::Handle h = snd::MusicLoad(bytes.data(), static_cast<uint32_t>(bytes.size()), 145);
+    const snd::Handle h = snd::MusicLoad(bytes.data(), static_cast<uint32_t>(bytes.size()), snd::kMusicLoadFlags);
     ASSERT_NE(h, 0u);
     musics.push_back(h);
     std::fill(bytes.begin(), bytes.end(), 0xAA);
@@ -526,7 +526,8 @@ TEST_F(MixToMemory, BadModuleBytesAreRefusedOrPlayedSafely) {
     };
     for (const BadBytes& c : cases) {
         SCOPED_TRACE(c.name);
-        const snd::Handle h = snd::MusicLoad(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), 145);
+        const snd::Handle h =
+            snd::MusicLoad(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), snd::kMusicLoadFlags);
         if (c.mustRefuse) {
             EXPECT_EQ(h, 0u);
         }
@@ -536,8 +537,8 @@ TEST_F(MixToMemory, BadModuleBytesAreRefusedOrPlayedSafely) {
         snd::ChannelGetPosition(h);
         snd::MusicFree(h);
     }
-    EXPECT_EQ(snd::MusicLoad(nullptr, 100, 145), 0u);
-    EXPECT_EQ(snd::MusicLoad(mod.data(), 0, 145), 0u);
+    EXPECT_EQ(snd::MusicLoad(nullptr, 100, snd::kMusicLoadFlags), 0u);
+    EXPECT_EQ(snd::MusicLoad(mod.data(), 0, snd::kMusicLoadFlags), 0u);
 }
 
 TEST_F(MixToMemory, BadSampleBytesAreRefusedOrPlayedSafely) {

@@ -57,7 +57,7 @@ uint32_t Rows(uint32_t position, int rowsPerOrder) {
 class NullOutput : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(snd::Init(snd::NullOutput, 44100, 32));
+        ASSERT_TRUE(snd::Init(snd::NullOutput, 44100, snd::kDeviceFlags));
         snd::TheMixer().Add(&tap);
     }
     void TearDown() override {
@@ -200,7 +200,7 @@ TEST_F(NullOutput, LoadKeepsItsOwnCopyAndFreeStopsAndForgets) {
     a.Load(&again);
     EXPECT_NE(a.music, 0u);
     EXPECT_NE(a.music, first);
-    EXPECT_FALSE(snd::MusicPlayEx(first, 0, 18, false)) << "the old module is freed";
+    EXPECT_FALSE(snd::MusicPlayEx(first, 0, snd::kMusicPlayFlags, false)) << "the old module is freed";
 
     ASSERT_TRUE(a.Play(1, 0, false));
     a.Free();

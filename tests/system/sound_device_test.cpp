@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(SoundDevice, NullOutputAdvancesInRealTime) {
-    ASSERT_TRUE(snd::Init(snd::NullOutput, 44100, 32));
+    ASSERT_TRUE(snd::Init(snd::NullOutput, 44100, snd::kDeviceFlags));
     snd::TheMixer().Add(&source);
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(300ms);
@@ -58,7 +58,7 @@ TEST_F(SoundDevice, NullOutputAdvancesInRealTime) {
 }
 
 TEST_F(SoundDevice, StopFreezesAndStartResumes) {
-    ASSERT_TRUE(snd::Init(snd::NullOutput, 22050, 32));
+    ASSERT_TRUE(snd::Init(snd::NullOutput, 22050, snd::kDeviceFlags));
     snd::TheMixer().Add(&source);
     std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(snd::Stop());
@@ -72,10 +72,10 @@ TEST_F(SoundDevice, StopFreezesAndStartResumes) {
 }
 
 TEST_F(SoundDevice, SecondInitAndUnknownDeviceAreRefused) {
-    EXPECT_FALSE(snd::Init(7, 44100, 32));
+    EXPECT_FALSE(snd::Init(7, 44100, snd::kDeviceFlags));
     EXPECT_FALSE(snd::Started());
-    ASSERT_TRUE(snd::Init(snd::NullOutput, 44100, 32));
-    EXPECT_FALSE(snd::Init(snd::NullOutput, 44100, 32));
+    ASSERT_TRUE(snd::Init(snd::NullOutput, 44100, snd::kDeviceFlags));
+    EXPECT_FALSE(snd::Init(snd::NullOutput, 44100, snd::kDeviceFlags));
     snd::Free();
     EXPECT_FALSE(snd::Started());
     EXPECT_FALSE(snd::Stop());
@@ -85,10 +85,10 @@ TEST_F(SoundDevice, SecondInitAndUnknownDeviceAreRefused) {
 
 TEST_F(SoundDevice, DefaultOutputOnDummyDriverAndRefusalOnBrokenDriver) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_FALSE(snd::Init(snd::DefaultOutput, 44100, 32));
+    EXPECT_FALSE(snd::Init(snd::DefaultOutput, 44100, snd::kDeviceFlags));
     EXPECT_FALSE(snd::Started());
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ASSERT_TRUE(snd::Init(snd::DefaultOutput, 44100, 32));
+    ASSERT_TRUE(snd::Init(snd::DefaultOutput, 44100, snd::kDeviceFlags));
     snd::TheMixer().Add(&source);
     std::this_thread::sleep_for(200ms);
     EXPECT_GT(source.mixed.load(), 0) << "the dummy sound card pulls the mix too";

@@ -12,12 +12,14 @@
 
 extern System engineSystem;
 extern FileSystem fileSystem;
-extern Scene sceneWuerfel;  // "WUERFEL.LWS"
-extern Scene sceneB1;       // "B1.LWS"
-extern Scene sceneB3;       // "B3.LWS"
-extern Scene sceneB5;       // "B5.LWS"
+// The four scenes, in the order of demo::kSceneFiles (demo_files.h).
+extern Scene sceneWuerfel;
+extern Scene sceneB1;
+extern Scene sceneB3;
+extern Scene sceneB5;
 extern SoundSystem mainMusic;
 
-// The demo's own pictures: slots 0 to 5 are loaded, 6 to 9 only created.
+// The demo's own pictures: slots 0 to 5 are loaded (demo::PictureSlot), 6 to
+// 9 only created.
 constexpr int PictureSlots = 10;
 extern Texture* pictures[PictureSlots];

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     engineSystem.SetFrameRate(30);
     snd::Init(snd::NullOutput, 44100, snd::kDeviceFlags);
     SetFixedGlState();
-    std::filesystem::current_path(data.parent_path());  // the demo mounts "A.DAT" from its folder
+    std::filesystem::current_path(data.parent_path());  // the demo mounts demo::kDataFile from its folder
 
     std::vector<double> loads, floors;
     for (int run = 0; run < runs; ++run) {

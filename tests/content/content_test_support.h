@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_files.h"
 #include "content/demo_data.h"
 #include "resources/texture.h"
 #include "temp_dir.h"
@@ -19,11 +20,14 @@
 
 namespace contenttest {
 
-// The files the script opens by name.
+// The files the script opens by name inside the data file.
 inline const std::vector<std::string>& ScriptFiles() {
-    static const std::vector<std::string> names = {"zat_1.jpg", "zat_2.jpg",    "zat_3.jpg",  "zat_4.jpg",
-                                                   "titel.jpg", "credits.bmp",  "borvadrum.it", "WUERFEL.LWS",
-                                                   "B1.LWS",    "B3.LWS",       "B5.LWS"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list(demo::kPictureFiles.begin(), demo::kPictureFiles.end());
+        list.push_back(demo::kMusicFile);
+        list.insert(list.end(), demo::kSceneFiles.begin(), demo::kSceneFiles.end());
+        return list;
+    }();
     return names;
 }
 
@@ -41,7 +45,7 @@ inline const content::NamedFile* Find(const std::vector<content::NamedFile>& fil
 // The packed data file on disk; stays until the test program ends.
 inline const std::filesystem::path& FastDataFile() {
     static TempDir directory;
-    static const std::filesystem::path path = directory.Write("A.DAT", content::PackDataFile(FastFiles()));
+    static const std::filesystem::path path = directory.Write(demo::kDataFile, content::PackDataFile(FastFiles()));
     return path;
 }
 

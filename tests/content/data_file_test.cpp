@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/demo_files.h"
 #include "content/scenes.h"
 #include "content_test_support.h"
 #include "message_box_recorder.h"
@@ -26,7 +27,7 @@ int RunTool(const std::string& arguments) {
 
 TEST(MakeDemoData, WritesADataFileTheEngineMountsWithEveryFileTheScriptOpens) {
     TempDir directory;
-    const std::filesystem::path out = directory.path() / "A.DAT";
+    const std::filesystem::path out = directory.path() / demo::kDataFile;
     ASSERT_EQ(RunTool(out.string() + " --fast"), 0);
 
     MessageBoxRecorder boxes;
@@ -89,7 +90,7 @@ TEST(DemoFiles, TheFastVariantDiffersOnlyInTheModule) {
     ASSERT_EQ(full.size(), fast.size());
     for (size_t i = 0; i < full.size(); ++i) {
         ASSERT_EQ(full[i].name, fast[i].name);
-        if (full[i].name == content::kMusicName)
+        if (full[i].name == demo::kMusicFile)
             EXPECT_NE(full[i].bytes, fast[i].bytes);
         else
             EXPECT_EQ(full[i].bytes, fast[i].bytes) << full[i].name;

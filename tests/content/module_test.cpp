@@ -7,12 +7,13 @@
 
 #include <string>
 
+#include "app/demo_files.h"
 #include "content_test_support.h"
 
 namespace {
 
 TEST(DemoModule, LoadsAsAnImpulseTrackerSongWithAtLeastSixteenOrders) {
-    const content::NamedFile* module = contenttest::Find(contenttest::FastFiles(), content::kMusicName);
+    const content::NamedFile* module = contenttest::Find(contenttest::FastFiles(), demo::kMusicFile);
     ASSERT_NE(module, nullptr);
     int error = 0;
     const char* message = nullptr;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/demo_files.h"
 #include "content/pictures.h"
 #include "content_test_support.h"
 #include "gl_offscreen.h"
@@ -33,7 +34,7 @@ protected:
 };
 
 TEST_F(Pictures, ScriptPicturesDecodeAtScreenSize) {
-    for (const char* name : {"zat_1.jpg", "zat_2.jpg", "zat_3.jpg", "zat_4.jpg", "titel.jpg", "credits.bmp"}) {
+    for (const char* name : demo::kPictureFiles) {
         const auto texture = Decode(File(name));
         ASSERT_NE(texture, nullptr) << name;
         EXPECT_EQ(texture->width, content::kScreenWidth) << name;
@@ -71,13 +72,16 @@ TEST_F(Pictures, FlickerPairsAreStrongContrasts) {
         const char* first;
         const char* second;
     };
-    for (const Pair& pair : {Pair{"zat_1.jpg", "zat_2.jpg"}, Pair{"zat_4.jpg", "zat_3.jpg"}}) {
+    using demo::kPictureFiles;
+    for (const Pair& pair : {Pair{kPictureFiles[demo::kFlickerAFirst], kPictureFiles[demo::kFlickerASecond]},
+                             Pair{kPictureFiles[demo::kFlickerBFirst], kPictureFiles[demo::kFlickerBSecond]}}) {
         const auto a = Decode(File(pair.first)), b = Decode(File(pair.second));
         ASSERT_TRUE(a && b);
         EXPECT_GT(MeanDifference(*a, *b), 160.0) << pair.first << " and " << pair.second;
     }
     // The two pairs are different patterns, not one shown twice.
-    const auto first = Decode(File("zat_1.jpg")), other = Decode(File("zat_4.jpg"));
+    const auto first = Decode(File(kPictureFiles[demo::kFlickerAFirst]));
+    const auto other = Decode(File(kPictureFiles[demo::kFlickerBFirst]));
     EXPECT_GT(MeanDifference(*first, *other), 40.0);
 }
 

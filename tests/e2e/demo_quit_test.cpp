@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/demo_files.h"
 #include "demo_process.h"
 #include "demo_steps.h"
 #include "tests/support/temp_dir.h"
@@ -143,7 +144,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(x11.ok()) << "these tests need an X server (run under xvfb-run)";
         ASSERT_TRUE(std::filesystem::exists(FAST_DATA)) << FAST_DATA;
-        std::filesystem::copy_file(FAST_DATA, dir.path() / "A.DAT");
+        std::filesystem::copy_file(FAST_DATA, dir.path() / demo::kDataFile);
     }
 
     // Starts the demo, quits it as planned and waits for its end.

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "app/demo_files.h"
 #include "demo_process.h"
 #include "tests/support/temp_dir.h"
 #include "x11_session.h"
@@ -45,7 +46,7 @@ protected:
 };
 
 TEST_F(DemoRun, EscapeEndsTheRunWithinASecond) {
-    dir.Write("A.DAT", EmptyDataFile);
+    dir.Write(demo::kDataFile, EmptyDataFile);
     DemoProcess demo(ROROZ_EXE, dir.path(), DummySound);
     unsigned long window = WaitForDemoWindow(demo);
     ASSERT_NE(window, 0u);
@@ -64,7 +65,7 @@ TEST_F(DemoRun, EscapeEndsTheRunWithinASecond) {
 }
 
 TEST_F(DemoRun, ClosingTheWindowEndsTheRunWithinASecond) {
-    dir.Write("A.DAT", EmptyDataFile);
+    dir.Write(demo::kDataFile, EmptyDataFile);
     DemoProcess demo(ROROZ_EXE, dir.path(), DummySound);
     unsigned long window = WaitForDemoWindow(demo);
     ASSERT_NE(window, 0u);
@@ -104,7 +105,7 @@ TEST_F(DemoRun, MissingDataFileShowsTheBoxAndRunsOnAfterIt) {
 }
 
 TEST_F(DemoRun, NoSoundDeviceShowsTheErrorBoxAndExitsWithOne) {
-    dir.Write("A.DAT", EmptyDataFile);
+    dir.Write(demo::kDataFile, EmptyDataFile);
     DemoProcess demo(ROROZ_EXE, dir.path(), {{"SDL_AUDIODRIVER", "no-such-driver"}});
     unsigned long box = x11.WaitForWindow("Error", 10000);
     ASSERT_NE(box, 0u) << demo.Output();
@@ -135,7 +136,7 @@ size_t CountOf(const std::string& text, const std::string& what) {
 }
 
 TEST_F(DemoRun, BadPointerShowsOneCrashBoxThenExitsCleanly) {
-    dir.Write("A.DAT", EmptyDataFile);
+    dir.Write(demo::kDataFile, EmptyDataFile);
     DemoProcess demo(CRASH_EXE, dir.path(), DummySound);
     ASSERT_TRUE(AnswerCrashBox(x11, demo)) << demo.Output();
     const std::string report = demo.Output();
@@ -150,7 +151,7 @@ TEST_F(DemoRun, BadPointerShowsOneCrashBoxThenExitsCleanly) {
 }
 
 TEST_F(DemoRun, CrashInsideTheCleanupDoesNotRunTheCleanupTwice) {
-    dir.Write("A.DAT", EmptyDataFile);
+    dir.Write(demo::kDataFile, EmptyDataFile);
     Environment environment = DummySound;
     environment.push_back({"CRASH_WHERE", "cleanup"});
     DemoProcess demo(CRASH_EXE, dir.path(), environment);
@@ -167,7 +168,7 @@ TEST_F(DemoRun, CrashInsideTheCleanupDoesNotRunTheCleanupTwice) {
 class CrashHoldingALock : public DemoRun, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CrashHoldingALock, ShowsTheBoxOnceAndEndsWithinFiveSeconds) {
-    dir.Write("A.DAT", EmptyDataFile);
+    dir.Write(demo::kDataFile, EmptyDataFile);
     Environment environment = DummySound;
     environment.push_back({"CRASH_WHERE", GetParam()});
     DemoProcess demo(CRASH_EXE, dir.path(), environment);
@@ -186,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Locks, CrashHoldingALock, ::testing::Values("allocator"
 #endif
 
 TEST_F(DemoRun, WithoutADisplayItSaysSoAndExitsWithOne) {
-    dir.Write("A.DAT", EmptyDataFile);
+    dir.Write(demo::kDataFile, EmptyDataFile);
     DemoProcess demo(ROROZ_EXE, dir.path(), {{"SDL_AUDIODRIVER", "dummy"}, {"DISPLAY", ""}});
     int exitCode = -1;
     ASSERT_GE(MillisecondsToExit(demo, 10000, &exitCode), 0) << demo.Output();

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/demo_files.h"
 #include "demo_process.h"
 #include "demo_steps.h"
 #include "tests/support/temp_dir.h"
@@ -38,7 +39,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(x11.ok()) << "these tests need an X server (run under xvfb-run)";
         ASSERT_TRUE(std::filesystem::exists(FAST_DATA)) << FAST_DATA;
-        std::filesystem::copy_file(FAST_DATA, dir.path() / "A.DAT");
+        std::filesystem::copy_file(FAST_DATA, dir.path() / demo::kDataFile);
     }
     X11Session x11;
     TempDir dir;
@@ -74,13 +75,13 @@ TEST_F(DemoScript, EscapeInTheCubeSceneSkipsTheRestButNotTheMusicSteps) {
 
 TEST_F(DemoScript, WithoutMusicTheTitleStaysUntilQuit) {
     // The same data without the module: the order never moves from 0.
-    std::filesystem::remove(dir.path() / "A.DAT");
+    std::filesystem::remove(dir.path() / demo::kDataFile);
     const std::string tpf = TPF_TOOL;
     const auto unpacked = dir.path() / "unpacked";
     std::filesystem::create_directory(unpacked);
     ASSERT_EQ(std::system((tpf + " extract " + FAST_DATA + " " + unpacked.string() + " >/dev/null").c_str()), 0);
-    std::filesystem::remove(unpacked / "borvadrum.it");
-    std::string pack = tpf + " pack " + (dir.path() / "A.DAT").string();
+    std::filesystem::remove(unpacked / demo::kMusicFile);
+    std::string pack = tpf + " pack " + (dir.path() / demo::kDataFile).string();
     for (const auto& entry : std::filesystem::directory_iterator(unpacked)) pack += " " + entry.path().string();
     ASSERT_EQ(std::system((pack + " >/dev/null").c_str()), 0);
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "app/demo_files.h"
 #include "demo_process.h"
 #include "demo_steps.h"
 #include "image_compare.h"
@@ -58,7 +59,7 @@ TEST(Display, TheTitleFillsTheScreenWhetherOrNotItOffersTheMode) {
     const int screenHeight = empty.height;
 
     TempDir dir;
-    std::filesystem::copy_file(FAST_DATA, dir.path() / "A.DAT");
+    std::filesystem::copy_file(FAST_DATA, dir.path() / demo::kDataFile);
     DemoProcess demo(TRACED_EXE, dir.path(), {{"SDL_AUDIODRIVER", "dummy"}});
 
     // Screenshots while the title is on: the last one taken before the next

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_files.h"
 #include "app/screen_quad.h"
 #include "actions/music_channels.h"
 #include "actions/particle_random.h"
@@ -46,20 +47,17 @@ struct World {
         system.SetFrameRate(30);
         SetFixedGlState();
         mounted = files.Mount(SourceKind::DataFile, SCREENS_DATA_FILE, nullptr, 0);
-        static const char* const pictureFiles[6] = {"zat_1.jpg", "zat_2.jpg", "zat_3.jpg",
-                                                    "zat_4.jpg", "titel.jpg", "credits.bmp"};
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < demo::kPictureCount; ++i) {
             pictures[i].glName = 120 + static_cast<uint32_t>(i);
-            picturesLoaded &= pictures[i].Load(files.Open(pictureFiles[i]));
+            picturesLoaded &= pictures[i].Load(files.Open(demo::kPictureFiles[i]));
         }
         // As a fresh run of the demo: a world loaded again in the same
         // process lays its particles out and numbers its modules the same way.
         particle_random::Reset();
         music_channels::Reset();
-        static const char* const sceneFiles[4] = {"WUERFEL.LWS", "B1.LWS", "B3.LWS", "B5.LWS"};
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < demo::kSceneCount; ++i) {
             scenes[i].Attach(&system);
-            scenesLoaded &= scenes[i].Load(&files, sceneFiles[i]);
+            scenesLoaded &= scenes[i].Load(&files, demo::kSceneFiles[i]);
             scenes[i].Precalc(&files);
         }
         texturesLoaded = system.textureCache.Load(&files);
@@ -74,8 +72,8 @@ struct World {
     MessageBoxRecorder boxes;
     System system;
     FileSystem files{&system};
-    Texture pictures[6];
-    Scene scenes[4];
+    Texture pictures[demo::kPictureCount];
+    Scene scenes[demo::kSceneCount];
     bool mounted = false;
     bool picturesLoaded = true;
     bool scenesLoaded = true;
@@ -84,7 +82,9 @@ struct World {
 
 World* world = nullptr;
 
-enum SceneIndex { Wuerfel, B1, B3, B5 };
+// The scenes by their slot, the order World loads them in.
+using SceneIndex = demo::SceneSlot;
+constexpr SceneIndex Wuerfel = demo::kCubeScene, B1 = demo::kSceneB1, B3 = demo::kSceneB3, B5 = demo::kSceneB5;
 
 void ClearToBlack() {
     glClearColor(0, 0, 0, 0);

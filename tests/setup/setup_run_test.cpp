@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/demo_files.h"
 #include "demo_process.h"
 #include "tests/support/temp_dir.h"
 #include "x11_session.h"
@@ -63,7 +64,7 @@ class SetupRun : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(x11.ok()) << "these tests need an X server (run under xvfb-run)";
-        dir.Write("A.DAT", EmptyDataFile);
+        dir.Write(demo::kDataFile, EmptyDataFile);
     }
 
     // The dialog, once it is up and waiting for the user.

@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "app/demo_files.h"
 #include "content/demo_data.h"
 #include "content/pictures.h"
 #include "content/scenes.h"
@@ -64,7 +65,7 @@ private:
 
 std::vector<NamedFile> DemoFiles(bool fast) {
     std::vector<NamedFile> files = ScriptPictures();
-    files.push_back({kMusicName, music::ComposeDemoModule(fast)});
+    files.push_back({demo::kMusicFile, music::ComposeDemoModule(fast)});
     FileGatherer gatherer(files);
     for (const SceneContent& scene : DemoScenes()) gatherer.AddScene(scene);
     gatherer.AddPictures();

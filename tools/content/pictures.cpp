@@ -5,6 +5,8 @@
 
 #include "content/pictures.h"
 
+#include "app/demo_files.h"
+
 namespace content {
 
 namespace {
@@ -169,12 +171,12 @@ Raster DrawFlickerB(bool inverse) {
 
 std::vector<NamedFile> ScriptPictures() {
     return {
-        {"zat_1.jpg", Encode(DrawFlickerA(false), PictureFormat::Jpeg)},
-        {"zat_2.jpg", Encode(DrawFlickerA(true), PictureFormat::Jpeg)},
-        {"zat_3.jpg", Encode(DrawFlickerB(true), PictureFormat::Jpeg)},
-        {"zat_4.jpg", Encode(DrawFlickerB(false), PictureFormat::Jpeg)},
-        {"titel.jpg", Encode(DrawTitle(), PictureFormat::Jpeg)},
-        {"credits.bmp", Encode(DrawCredits(), PictureFormat::Bmp)},
+        {demo::kPictureFiles[demo::kFlickerAFirst], Encode(DrawFlickerA(false), PictureFormat::Jpeg)},
+        {demo::kPictureFiles[demo::kFlickerASecond], Encode(DrawFlickerA(true), PictureFormat::Jpeg)},
+        {demo::kPictureFiles[demo::kFlickerBSecond], Encode(DrawFlickerB(true), PictureFormat::Jpeg)},
+        {demo::kPictureFiles[demo::kFlickerBFirst], Encode(DrawFlickerB(false), PictureFormat::Jpeg)},
+        {demo::kPictureFiles[demo::kTitlePicture], Encode(DrawTitle(), PictureFormat::Jpeg)},
+        {demo::kPictureFiles[demo::kCreditsPicture], Encode(DrawCredits(), PictureFormat::Bmp)},
     };
 }
 

@@ -10,6 +10,7 @@
 #include "content/effects.h"
 #include "music/orrery_music.h"
 
+#include "app/demo_files.h"
 #include "content/scenes.h"
 
 namespace content {
@@ -215,7 +216,7 @@ SceneContent BuildB1Scene() {
     rush.channels[7] = Steps({{0, 1}, {kRush - 0.005, -1}, {kRush + 1.6, 1}});
     kit.Action("ACTSFX", kRushName, rush);
 
-    SceneContent content{"B1.LWS", kit.Bytes(), {}, {}, kit.summary()};
+    SceneContent content{demo::kSceneFiles[demo::kSceneB1], kit.Bytes(), {}, {}, kit.summary()};
     AddObjects(content, {&sun, &orbits, &planet, &giant, &rock, &comet, &sky});
     content.extras.push_back({kModuleName, music::ComposeOrreryModule()});
     content.extras.push_back(EffectSample(kRushName, Whoosh()));

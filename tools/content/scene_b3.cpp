@@ -11,6 +11,7 @@
 #include "content/effects.h"
 #include "mdd/writer.h"
 
+#include "app/demo_files.h"
 #include "content/scenes.h"
 
 namespace content {
@@ -264,7 +265,7 @@ SceneContent BuildB3Scene() {
                                   At(kLength, 1, lws::SpanType::Linear)});
     kit.Action("ACTMVOL", "0", comeback);
 
-    SceneContent content{"B3.LWS", kit.Bytes(), {}, {}, kit.summary()};
+    SceneContent content{demo::kSceneFiles[demo::kSceneB3], kit.Bytes(), {}, {}, kit.summary()};
     AddObjects(content, {&hall, &pillar, &gate, &crystal, &core, &banner, &monitor});
     content.extras.push_back({kBannerCache, BannerCache(BannerMesh(0))});
     content.extras.push_back(EffectSample(kHissName, Hiss()));

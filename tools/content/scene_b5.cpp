@@ -10,6 +10,7 @@
 
 #include "content/effects.h"
 
+#include "app/demo_files.h"
 #include "content/scenes.h"
 
 namespace content {
@@ -198,7 +199,7 @@ SceneContent BuildB5Scene() {
                                At(6.75, 0, lws::SpanType::Linear)});
     kit.Action("ACTFADE", "255 255 255", white);
 
-    SceneContent content{"B5.LWS", kit.Bytes(), {}, {}, kit.summary()};
+    SceneContent content{demo::kSceneFiles[demo::kSceneB5], kit.Bytes(), {}, {}, kit.summary()};
     AddObjects(content, {&logo, &ring, &burst, &spark, &plate});
     content.extras = BurstPictures(kBurstColors, kBurstMasks, kBurstFrames, kBurstSide);
     content.extras.push_back(EffectSample(kBoomName, Boom()));

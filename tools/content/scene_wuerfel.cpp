@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "app/demo_files.h"
 #include "content/scenes.h"
 
 namespace content {
@@ -101,7 +102,7 @@ SceneContent BuildWuerfelScene() {
     // The camera circles the other way, rising and sinking, eyes on the cube.
     kit.Camera("Kamera", Orbit(7.8, 2.6, 1.1, -kPi * 0.5, -1), cubeId);
 
-    SceneContent content{"WUERFEL.LWS", kit.Bytes(), {}, {}, kit.summary()};
+    SceneContent content{demo::kSceneFiles[demo::kCubeScene], kit.Bytes(), {}, {}, kit.summary()};
     AddObjects(content, {&cube, &floor, &glow, &sky});
     return content;
 }

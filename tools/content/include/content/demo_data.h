@@ -9,9 +9,6 @@
 
 namespace content {
 
-// The module the script plays.
-constexpr const char* kMusicName = "borvadrum.it";
-
 // The four scenes in the order the script loads them.
 std::vector<SceneContent> DemoScenes();
 

@@ -17,12 +17,13 @@ constexpr int kScreenHeight = 480;
 
 Raster DrawTitle();
 Raster DrawCredits();
-// Flicker pair A ("zat_1.jpg", then its inverse "zat_2.jpg") and pair B
-// ("zat_4.jpg", then its inverse "zat_3.jpg").
+// Flicker pair A (its first picture, then the inverse as its second) and
+// pair B (the same).
 Raster DrawFlickerA(bool inverse);
 Raster DrawFlickerB(bool inverse);
 
-// The six script pictures under their file names, encoded.
+// The six script pictures under the names the demo opens them by
+// (demo::kPictureFiles, app/demo_files.h), in its slot order, encoded.
 std::vector<NamedFile> ScriptPictures();
 
 // A scene picture by file name (power-of-two sizes, PNG). Throws

@@ -15,10 +15,11 @@ constexpr int kSceneFrames = 210;
 ObjectFile SkyObject();
 void PlaceSky(SceneKit& kit, const ObjectFile& sky);
 
-SceneContent BuildWuerfelScene();  // "WUERFEL.LWS": the textured cube
-SceneContent BuildB1Scene();       // "B1.LWS": an orrery
-SceneContent BuildB3Scene();       // "B3.LWS": a corridor of gates
-SceneContent BuildB5Scene();       // "B5.LWS": the name in voxels
+// Each is named as the demo loads it (demo::kSceneFiles, app/demo_files.h).
+SceneContent BuildWuerfelScene();  // the textured cube
+SceneContent BuildB1Scene();       // B1: an orrery
+SceneContent BuildB3Scene();       // B3: a corridor of gates
+SceneContent BuildB5Scene();       // B5: the name in voxels
 
 // The particle scene of B5's swarm: a moth beating its wings, looping over
 // kMothFrames frames.

@@ -7,7 +7,8 @@
 
 namespace music {
 
-// The demo's module, "borvadrum.it": bytes of a complete Impulse Tracker file.
+// The demo's main module (demo::kMusicFile, app/demo_files.h): bytes of a
+// complete Impulse Tracker file.
 // fast = the test variant: the same song structure with very short orders at a
 // high tempo, so the whole demo plays in about a minute.
 std::vector<uint8_t> ComposeDemoModule(bool fast);

@@ -3,12 +3,13 @@
 #include "actions/music_channels.h"
 #include "app/demo_files.h"
 #include "app/globals.h"
+#include "app/picture_names.h"
 
 void DemoLoad() {
     fileSystem.Mount(SourceKind::DataFile, demo::kDataFile, nullptr, 0);
     for (Texture*& picture : pictures) picture = new Texture();
     for (int i = 0; i < demo::kPictureCount; ++i) {
-        pictures[i]->glName = 120 + static_cast<uint32_t>(i);
+        pictures[i]->glName = demo::PictureName(static_cast<demo::PictureSlot>(i));
         pictures[i]->Load(fileSystem.Open(demo::kPictureFiles[i]));
     }
     mainMusic.Load(fileSystem.Open(demo::kMusicFile));

@@ -11,6 +11,7 @@
 #include "app/demo_phases.h"
 #include "app/demo_trace.h"
 #include "app/globals.h"
+#include "app/picture_names.h"
 #include "app/screen_quad.h"
 #include "sound/sound_library.h"
 
@@ -78,14 +79,14 @@ int DemoMain(RunFlagsWord* flags) {
     DemoLoad();
     if (!engineSystem.textureCache.Load(&fileSystem)) return 0;
 
-    Texture* flickerA[2] = {pictures[0], pictures[1]};
-    Texture* flickerB[2] = {pictures[3], pictures[2]};
+    Texture* flickerA[2] = {pictures[demo::kFlickerAFirst], pictures[demo::kFlickerASecond]};
+    Texture* flickerB[2] = {pictures[demo::kFlickerBFirst], pictures[demo::kFlickerBSecond]};
 
     DemoTrace("title");
     glDisable(GL_LIGHTING);
     LoadScreenMatrices();
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 124);
+    glBindTexture(GL_TEXTURE_2D, demo::PictureName(demo::kTitlePicture));
     TitleLoop(host);
 
     PictureFlicker(flickerA[0], flickerA[1], 3);
@@ -107,7 +108,7 @@ int DemoMain(RunFlagsWord* flags) {
 
     DemoTrace("credits");
     LoadScreenMatrices();
-    glBindTexture(GL_TEXTURE_2D, 125);
+    glBindTexture(GL_TEXTURE_2D, demo::PictureName(demo::kCreditsPicture));
     CreditsLoop(host);
 
     fileSystem.ReleaseFiles();

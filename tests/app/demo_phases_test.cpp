@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/demo_phases.h"
+#include "app/picture_names.h"
 #include "scene/scene.h"
 #include "system/platform/platform.h"
 #include "system/system.h"
@@ -20,6 +21,12 @@ uint32_t fakeNow = 0;
 uint32_t FakeMilliseconds() { return fakeNow; }
 
 uint32_t Position(uint32_t order, uint32_t row = 1) { return order | row << 16; }
+
+// The flicker pairs' pictures by the GL names the demo binds them under.
+constexpr uint32_t FlickerA1 = demo::PictureName(demo::kFlickerAFirst);
+constexpr uint32_t FlickerA2 = demo::PictureName(demo::kFlickerASecond);
+constexpr uint32_t FlickerB1 = demo::PictureName(demo::kFlickerBFirst);
+constexpr uint32_t FlickerB2 = demo::PictureName(demo::kFlickerBSecond);
 
 // A loop that never ends would hang the test: after this many frames the
 // host asks to quit and the test fails on the frame count.
@@ -135,10 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DemoPhases, FlickerAlternatesEveryFourEngineFramesFirstPictureFirst) {
     RecordingHost host;
     host.music = [](int swaps) { return Position(swaps < 13 ? 2 : 3); };
-    FlickerLoop(host, 120, 121, 3);
+    FlickerLoop(host, FlickerA1, FlickerA2, 3);
     EXPECT_EQ(host.swaps, 13);
     // Frames 1 to 4 keep whatever was bound; the clock reads 4 at frame 5.
-    const std::vector<RecordingHost::Bind> expected = {{120, 4}, {121, 8}, {120, 12}};
+    const std::vector<RecordingHost::Bind> expected = {{FlickerA1, 4}, {FlickerA2, 8}, {FlickerA1, 12}};
     EXPECT_EQ(host.binds, expected);
     EXPECT_EQ((std::vector<std::string>{host.events.begin(), host.events.begin() + 4}),
               (std::vector<std::string>{"start", "flicker", "swap", "start"}));
@@ -148,7 +155,7 @@ TEST_F(DemoPhases, FlickerLeavesOnlyWhenTheOrderEqualsItsEndOrder) {
     RecordingHost host;
     // The music jumps past order 5 to 7, comes back to 4, then reaches 5.
     host.music = [](int swaps) { return Position(swaps < 2 ? 4 : swaps < 6 ? 7 : swaps < 9 ? 4 : 5); };
-    FlickerLoop(host, 123, 122, 5);
+    FlickerLoop(host, FlickerB1, FlickerB2, 5);
     EXPECT_EQ(host.swaps, 9);
     EXPECT_EQ(host.events.back(), "swap");
 }
@@ -156,7 +163,7 @@ TEST_F(DemoPhases, FlickerLeavesOnlyWhenTheOrderEqualsItsEndOrder) {
 TEST_F(DemoPhases, FlickerWhoseEndOrderIsReachedShowsOneFrame) {
     RecordingHost host;
     host.music = [](int) { return Position(3); };
-    FlickerLoop(host, 120, 121, 3);
+    FlickerLoop(host, FlickerA1, FlickerA2, 3);
     EXPECT_EQ(host.events, (std::vector<std::string>{"start", "flicker", "swap"}));
 }
 
@@ -172,7 +179,7 @@ TEST_F(DemoPhases, FlickerFlashesOnEveryEighthRow) {
         RecordingHost host;
         // The order in the low bits does not decide the flash: 6 here, the end order.
         host.music = [&c](int) { return Position(6, c.row); };
-        FlickerLoop(host, 120, 121, 6);
+        FlickerLoop(host, FlickerA1, FlickerA2, 6);
         EXPECT_EQ(host.flashes, std::vector<bool>{c.flash}) << "row " << c.row;
     }
 }
@@ -223,7 +230,7 @@ TEST_F(DemoPhases, CreditsShow300FramesAndLeaveAfterTheNextClear) {
 TEST_F(DemoPhases, EveryLoopStopsAtTheTopOfTheFrameAfterQuit) {
     const std::function<void(RecordingHost&)> loops[] = {
         [](RecordingHost& h) { TitleLoop(h); },
-        [](RecordingHost& h) { FlickerLoop(h, 120, 121, 3); },
+        [](RecordingHost& h) { FlickerLoop(h, FlickerA1, FlickerA2, 3); },
         [this](RecordingHost& h) { CubeSceneLoop(h, scene, 6); },
         [this](RecordingHost& h) { TimedSceneLoop(h, scene); },
         [](RecordingHost& h) { CreditsLoop(h); },

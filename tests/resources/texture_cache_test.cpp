@@ -139,10 +139,11 @@ TEST_F(TextureCacheTest, NoReferencesMeansNothingHappens) {
 }
 
 TEST_F(TextureCacheTest, ReservedPictureNamesAreNeverHandedOut) {
-    // Use up names so that the cache's would run through 120..125.
-    std::vector<GLuint> used(117);
+    // Use up names so that the cache's would run through the reserved ones,
+    // starting three names before them.
+    std::vector<GLuint> used(TextureCache::FirstReservedName - 3);
     glGenTextures(static_cast<GLsizei>(used.size()), used.data());
-    ASSERT_LT(used.back(), 120u);
+    ASSERT_LT(used.back(), TextureCache::FirstReservedName);
     Scene scene;
     cache.AddScene(&scene);
     const char* names[] = {"n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9", "n10"};
@@ -150,7 +151,8 @@ TEST_F(TextureCacheTest, ReservedPictureNamesAreNeverHandedOut) {
     cache.Load(&files);
     ASSERT_EQ(cache.textureCount(), 10u);
     for (Texture* texture : cache.textures) {
-        EXPECT_TRUE(texture->glName < 120 || texture->glName > 125) << texture->glName;
+        const uint32_t name = texture->glName;
+        EXPECT_TRUE(name < TextureCache::FirstReservedName || name > TextureCache::LastReservedName) << name;
     }
 }
 

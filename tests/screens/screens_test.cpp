@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/demo_files.h"
+#include "app/picture_names.h"
 #include "app/screen_quad.h"
 #include "actions/music_channels.h"
 #include "actions/particle_random.h"
@@ -48,7 +49,7 @@ struct World {
         SetFixedGlState();
         mounted = files.Mount(SourceKind::DataFile, SCREENS_DATA_FILE, nullptr, 0);
         for (int i = 0; i < demo::kPictureCount; ++i) {
-            pictures[i].glName = 120 + static_cast<uint32_t>(i);
+            pictures[i].glName = demo::PictureName(static_cast<demo::PictureSlot>(i));
             picturesLoaded &= pictures[i].Load(files.Open(demo::kPictureFiles[i]));
         }
         // As a fresh run of the demo: a world loaded again in the same
@@ -107,7 +108,7 @@ void FlickerFrame(bool flash) {
     LoadScreenMatrices();
     glEnable(GL_TEXTURE_2D);
     LoadScreenModelView();
-    glBindTexture(GL_TEXTURE_2D, 120);
+    glBindTexture(GL_TEXTURE_2D, demo::PictureName(demo::kFlickerAFirst));
     DrawFlickerFrame(world->system, flash);
 }
 
@@ -137,7 +138,7 @@ void SceneFrames(SceneIndex scene, float from, float to) {
 void CreditsFrame() {
     SceneFrame(B5, 210.0f);
     LoadScreenMatrices();
-    glBindTexture(GL_TEXTURE_2D, 125);
+    glBindTexture(GL_TEXTURE_2D, demo::PictureName(demo::kCreditsPicture));
     ClearToBlack();
     DrawPictureFrame();
 }
@@ -151,7 +152,7 @@ void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
 
 const std::vector<Screen>& Screens() {
     static const std::vector<Screen> screens = {
-        {"title", [] { PictureFrame(124); }},
+        {"title", [] { PictureFrame(demo::PictureName(demo::kTitlePicture)); }},
         {"flicker_flash", [] { FlickerFrame(true); }},
         {"flicker_plain", [] { FlickerFrame(false); }},
         {"wuerfel_030", [] { SceneFrame(Wuerfel, 30); }},
@@ -171,7 +172,7 @@ const std::vector<Screen>& Screens() {
         {"b5_fade", [] { SceneFrame(B5, 170); }},
         {"credits", CreditsFrame},
         // The credits picture itself, with texturing on and lighting off.
-        {"credits_picture", [] { PictureFrame(125); }},
+        {"credits_picture", [] { PictureFrame(demo::PictureName(demo::kCreditsPicture)); }},
     };
     return screens;
 }

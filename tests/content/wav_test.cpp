@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -99,6 +100,7 @@ struct WavCase {
     std::vector<int16_t> samples;
     uint32_t rate;
 };
+void PrintTo(const WavCase& c, std::ostream* os) { *os << c.name; }
 
 class WavRoundTrip : public testing::TestWithParam<WavCase> {};
 

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,8 @@
 namespace content {
 
 namespace {
+
+constexpr sf_count_t kMaxCount = std::numeric_limits<sf_count_t>::max();
 
 // libsndfile writes into this through its virtual I/O: the header first with
 // its sizes left open, the samples, then the header again once the sizes are
@@ -36,7 +39,7 @@ sf_count_t WriterSeek(sf_count_t offset, int whence, void* user) {
         return -1;
     // A seek past the end is allowed, as on a file: the gap is zeroed when
     // something is written there.
-    if ((offset > 0 && base > LLONG_MAX - offset) || base + offset < 0) return -1;
+    if ((offset > 0 && base > kMaxCount - offset) || base + offset < 0) return -1;
     w->position = base + offset;
     return w->position;
 }
@@ -54,7 +57,7 @@ sf_count_t WriterRead(void* ptr, sf_count_t count, void* user) {
 sf_count_t WriterWrite(const void* ptr, sf_count_t count, void* user) {
     auto* w = static_cast<MemoryWriter*>(user);
     if (count <= 0) return 0;
-    if (w->position > LLONG_MAX - count) return 0;
+    if (w->position > kMaxCount - count) return 0;
     const sf_count_t end = w->position + count;
     // No exception may cross libsndfile's C frames: a buffer that cannot
     // grow is a short write, which the caller turns into an error.

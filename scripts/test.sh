@@ -8,6 +8,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/install-deps.sh
 jobs=$(nproc)
+# Each stage says how long it took: the whole command must stay well inside
+# CI's limit on a 2-core machine.
+stage_start=$SECONDS
+stage_done() {
+  echo "== $1: $((SECONDS - stage_start)) s"
+  stage_start=$SECONDS
+}
 for variant in release asan; do
   dir="build-test-$variant"
   rm -rf "$dir"
@@ -15,11 +22,14 @@ for variant in release asan; do
   [ "$variant" = asan ] && extra=(-DROROZ_SANITIZE=ON -DROROZ_BUILD_BENCH=OFF)
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}"
   cmake --build "$dir" -j "$jobs"
+  stage_done "$variant build"
   # The quit stress test plays the demo eight times; it runs in the
   # sanitizer build, where it also checks every quit for leaks and misuse.
   skip=()
   [ "$variant" = release ] && skip=(-E '^demo_quit_test$')
   (cd "$dir" && ctest --output-on-failure -j "$jobs" "${skip[@]}")
+  stage_done "$variant tests"
 done
 rm -rf build-test-fuzz
 FUZZ_BUILD="$top/build-test-fuzz" FUZZ_JOBS="$jobs" bash scripts/fuzz.sh "${ROROZ_FUZZ_SECONDS:-10}"
+stage_done "fuzz build and runs"

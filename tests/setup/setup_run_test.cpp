@@ -177,32 +177,29 @@ TEST_F(SetupRun, ExitAndCloseEndWithZeroAndNoDemo) {
 }
 
 // Run only on a 16-bit screen (see CMakeLists.txt): its one display mode is
-// 640 x 480 at 16 bits, so full screen starts only when "&16 BPP" is chosen.
-TEST_F(SetupRun, SixteenBitScreenTakesOnlyTheSixteenBitChoice) {
-    const std::pair<const char*, bool> choices[] = {{"alt+1", true}, {"alt+3", false}};
-    for (const auto& [key, starts] : choices) {
+// 640 x 480 at 16 bits. "&16 BPP" takes that mode; "&32 BPP" finds no such
+// mode and plays borderless at the desktop's size instead, and says so.
+TEST_F(SetupRun, SixteenBitScreenPlaysEitherChoiceAndSaysWhichMode) {
+    const std::pair<const char*, const char*> choices[] = {
+        {"alt+1", "roroz: full screen in the display's 640x480 16-bit mode\n"},
+        {"alt+3", "roroz: the display offers no 640x480 32-bit mode: full screen at the desktop's 640x480"},
+    };
+    for (const auto& [key, said] : choices) {
         SCOPED_TRACE(key);
         DemoProcess program(SETUP_EXE, dir.path(), DummySound);
         unsigned long dialog = WaitForDialog(program);
         ASSERT_NE(dialog, 0u);
         x11.PressKey(dialog, key);
         x11.PressKey(dialog, "Return");
-        if (starts) {
-            unsigned long window = x11.WaitForWindow(DemoTitle, 10000);
-            ASSERT_NE(window, 0u) << program.Output();
-            int width = 0, height = 0;
-            x11.Size(window, &width, &height);
-            EXPECT_EQ(width, 640);
-            EXPECT_EQ(height, 480);
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            EndWithEscape(program, window);
-        } else {
-            // A mode the screen does not offer ends the run without a word.
-            int exitCode = -1;
-            ASSERT_TRUE(program.WaitForExit(10000, &exitCode)) << program.Output();
-            EXPECT_EQ(exitCode, 0) << program.Output();
-            EXPECT_EQ(program.Output().find("roroz: "), std::string::npos) << program.Output();
-        }
+        unsigned long window = x11.WaitForWindow(DemoTitle, 10000);
+        ASSERT_NE(window, 0u) << program.Output();
+        int width = 0, height = 0;
+        x11.Size(window, &width, &height);
+        EXPECT_EQ(width, 640);
+        EXPECT_EQ(height, 480);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EndWithEscape(program, window);
+        EXPECT_NE(program.Output().find(said), std::string::npos) << program.Output();
     }
 }
 

@@ -129,14 +129,6 @@ char logLine[4096 + 64];
 std::atomic<uint32_t> answeredAt{0};
 std::atomic<bool> answered{false};
 
-void WriteAll(int fd, const char* text, size_t size) {
-    while (size > 0) {
-        const ssize_t wrote = write(fd, text, size);
-        if (wrote <= 0) return;
-        text += wrote;
-        size -= static_cast<size_t>(wrote);
-    }
-}
 }  // namespace
 
 void ReportCrash(const CrashRegisters& registers) {
@@ -148,8 +140,8 @@ void ReportCrash(const CrashRegisters& registers) {
         const int length = std::snprintf(logLine, sizeof logLine, "[ %.2i ] - Houston, we have a problem\n\n%s\n", 5,
                                          reportText);
         if (length > 0)
-            WriteAll(fileno_unlocked(debugSystem.file), logLine,
-                     std::min(static_cast<size_t>(length), sizeof logLine - 1));
+            platform::WriteFully(fileno_unlocked(debugSystem.file), logLine,
+                                 std::min(static_cast<size_t>(length), sizeof logLine - 1));
     }
     platform::MessageBoxFromCrash("VEVE3 Engine", reportText, platform::BoxIcon::Information);
     answeredAt.store(platform::Milliseconds());

@@ -77,7 +77,7 @@ int System::Init(const char* name, Settings* callerRecord) {
 // a finished run would, with exit code 0.
 [[noreturn]] static void EndAfterStuckCrash(platform::Window* window) {
     static const char kSaid[] = "roroz: the teardown after the crash did not finish; ending the run\n";
-    (void)!write(STDERR_FILENO, kSaid, sizeof kSaid - 1);
+    platform::WriteFully(STDERR_FILENO, kSaid, sizeof kSaid - 1);
     platform::LeaveFullscreen(window, platform::DisplayMode{});
     std::_Exit(0);
 }

@@ -1,4 +1,5 @@
 #include "system/platform/crash_box_process.h"
+#include "system/platform/platform.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -11,23 +12,23 @@
 
 namespace platform {
 
-namespace {
-
-int requestFd = -1;  // to the helper
-int answerFd = -1;   // from the helper
-pid_t helper = -1;
-
-bool WriteAll(int fd, const void* data, size_t size) {
+bool WriteFully(int fd, const void* data, unsigned long size) {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t wrote = write(fd, bytes, size);
         if (wrote < 0 && errno == EINTR) continue;
         if (wrote <= 0) return false;
         bytes += wrote;
-        size -= static_cast<size_t>(wrote);
+        size -= static_cast<unsigned long>(wrote);
     }
     return true;
 }
+
+namespace {
+
+int requestFd = -1;  // to the helper
+int answerFd = -1;   // from the helper
+pid_t helper = -1;
 
 bool ReadAll(int fd, void* data, size_t size) {
     char* bytes = static_cast<char*>(data);
@@ -61,7 +62,7 @@ constexpr uint32_t kMaxText = 8192;
         SDL_ShowSimpleMessageBox(header.error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION, title, text,
                                  nullptr);
         const char answered = 1;
-        if (!WriteAll(answers, &answered, 1)) break;
+        if (!WriteFully(answers, &answered, 1)) break;
     }
     _exit(0);
 }
@@ -104,8 +105,8 @@ bool CrashBoxThroughProcess(const char* title, const char* text, bool error) {
     const Header header{error ? 1u : 0u, static_cast<uint32_t>(titleLength < kMaxText ? titleLength : kMaxText),
                         static_cast<uint32_t>(textLength < kMaxText ? textLength : kMaxText)};
     char answered = 0;
-    return WriteAll(requestFd, &header, sizeof header) && WriteAll(requestFd, title, header.titleLength) &&
-           WriteAll(requestFd, text, header.textLength) && ReadAll(answerFd, &answered, 1);
+    return WriteFully(requestFd, &header, sizeof header) && WriteFully(requestFd, title, header.titleLength) &&
+           WriteFully(requestFd, text, header.textLength) && ReadAll(answerFd, &answered, 1);
 }
 
 void StopCrashBoxProcess() {

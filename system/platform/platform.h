@@ -94,6 +94,9 @@ void MessageBox(Window* owner, const char* title, const char* text, BoxIcon icon
 // for events or sleeps (it looks at least every 50 ms) and the caller polls
 // until it is answered. Title and text must stay valid until it returns.
 void MessageBoxFromCrash(const char* title, const char* text, BoxIcon icon);
+// write(2) until all of `data` is out or the descriptor fails; neither
+// allocates nor locks, so a crashed thread may use it.
+bool WriteFully(int fd, const void* data, unsigned long size);
 // Tests replace the box with a recorder; nullptr restores the real box.
 using MessageBoxProc = void (*)(Window* owner, const char* title, const char* text, BoxIcon icon);
 void SetMessageBoxHook(MessageBoxProc hook);

@@ -345,15 +345,7 @@ void MessageBoxFromCrash(const char* title, const char* text, BoxIcon icon) {
         hook(nullptr, title, text, icon);
         return;
     }
-    const auto put = [](const char* piece) {
-        size_t left = std::strlen(piece);
-        while (left > 0) {
-            const ssize_t wrote = write(STDERR_FILENO, piece, left);
-            if (wrote <= 0) return;
-            piece += wrote;
-            left -= static_cast<size_t>(wrote);
-        }
-    };
+    const auto put = [](const char* piece) { WriteFully(STDERR_FILENO, piece, std::strlen(piece)); };
     put("roroz: ");
     put(title);
     put(": ");

@@ -18,7 +18,9 @@ stage_done() {
 for variant in release asan; do
   dir="build-test-$variant"
   rm -rf "$dir"
-  extra=()
+  # The release variant leaves out debug information (the same -O2 code,
+  # built in much less time); the sanitizer variant keeps it for its reports.
+  extra=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG")
   [ "$variant" = asan ] && extra=(-DROROZ_SANITIZE=ON -DROROZ_BUILD_BENCH=OFF)
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}"
   cmake --build "$dir" -j "$jobs"

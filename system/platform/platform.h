@@ -88,11 +88,12 @@ enum class BoxIcon { Error, Information };
 // may be nullptr. The title and text also go to standard error.
 void MessageBox(Window* owner, const char* title, const char* text, BoxIcon icon);
 // The same box for a thread that has just crashed, perhaps inside the
-// allocator or while holding a lock: from the call until the main thread
-// takes the request, nothing allocates or locks. The standard-error copy is
-// written with write(2); the main thread shows the box the next time it waits
-// for events or sleeps (it looks at least every 50 ms) and the caller polls
-// until it is answered. Title and text must stay valid until it returns.
+// allocator or while holding a lock: nothing on the way allocates or locks.
+// The standard-error copy is written with write(2); the box is shown by a
+// helper process forked at start-up (crash_box_process.h), reached through a
+// pipe. Without one the main thread shows it the next time it waits for
+// events or sleeps (it looks at least every 50 ms) while the caller polls.
+// Returns when the box is answered.
 void MessageBoxFromCrash(const char* title, const char* text, BoxIcon icon);
 // write(2) until all of `data` is out or the descriptor fails; neither
 // allocates nor locks, so a crashed thread may use it.

@@ -117,11 +117,7 @@ int main(int argc, char** argv) {
     }
 
     System system;
-    System::SetDefaults(system.settings);
-    system.settings.width = kWidth;
-    system.settings.height = kHeight;
-    system.settings.fullscreen = 0;
-    system.SetFrameRate(30);
+    SetUpBenchSystem(system, kWidth, kHeight);
     FileSystem fileSystem(&system);
     Scene scene;
     const bool loaded = LoadBenchScene(directory, system, fileSystem, scene);

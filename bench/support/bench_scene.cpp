@@ -245,3 +245,11 @@ bool LoadBenchScene(const fs::path& directory, System& system, FileSystem& fileS
     system.textureCache.Load(&fileSystem);
     return loaded;
 }
+
+void SetUpBenchSystem(System& system, int width, int height) {
+    System::SetDefaults(system.settings);
+    system.settings.width = static_cast<uint32_t>(width);
+    system.settings.height = static_cast<uint32_t>(height);
+    system.settings.fullscreen = 0;
+    system.SetFrameRate(30);
+}

@@ -28,3 +28,6 @@ size_t WriteBenchScene(const std::filesystem::path& directory, std::string& erro
 // settings (size) already; a GL context must be current. False when the
 // directory or the scene does not load.
 bool LoadBenchScene(const std::filesystem::path& directory, System& system, FileSystem& fileSystem, Scene& scene);
+// The System both the benchmark and its test load the scene with: the
+// defaults, a window of width x height, the engine's frame rate 30.
+void SetUpBenchSystem(System& system, int width, int height);

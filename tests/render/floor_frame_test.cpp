@@ -58,11 +58,7 @@ TEST(FloorFrame, DrawsTheEnginesPixels) {
     std::string error;
     ASSERT_GT(WriteBenchScene(directory.path(), error), 0u) << error;
     System system;
-    System::SetDefaults(system.settings);
-    system.settings.width = kWidth;
-    system.settings.height = kHeight;
-    system.settings.fullscreen = 0;
-    system.SetFrameRate(30);
+    SetUpBenchSystem(system, kWidth, kHeight);
     FileSystem fileSystem(&system);
     Scene scene;
     ASSERT_TRUE(LoadBenchScene(directory.path(), system, fileSystem, scene));

@@ -4,9 +4,10 @@
 #include "app/demo_files.h"
 #include "app/globals.h"
 #include "app/picture_names.h"
+#include "system/mount_report.h"
 
 void DemoLoad() {
-    fileSystem.Mount(SourceKind::DataFile, demo::kDataFile, nullptr, 0);
+    if (!fileSystem.Mount(SourceKind::DataFile, demo::kDataFile, nullptr, 0)) ReportMountError(fileSystem);
     for (Texture*& picture : pictures) picture = new Texture();
     for (int i = 0; i < demo::kPictureCount; ++i) {
         pictures[i]->glName = demo::PictureName(static_cast<demo::PictureSlot>(i));

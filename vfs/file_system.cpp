@@ -11,22 +11,16 @@
 #include <system_error>
 #include <thread>
 
-#include "system/platform/platform.h"
 #include "vfs/data_file.h"
 #include "vfs/data_file_directory.h"
 #include "vfs/data_file_index.h"
 
 namespace {
 
-constexpr const char* kBoxTitle = "ROZOV exception";
-constexpr const char* kNotPresentText = "Data not present error, maybe error in file.";
-constexpr const char* kIntegrityText = "Data integrity error or file(s) not present";
 constexpr uint32_t kDirectorySourceSize = 256;
 // Extraction is mostly bzip2 work on independent entries; more threads than
 // this would only compete for memory bandwidth.
 constexpr unsigned kMaxExtractThreads = 8;
-
-void ShowError(const char* text) { platform::MessageBox(nullptr, kBoxTitle, text, platform::BoxIcon::Error); }
 
 uint8_t Fold(uint8_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + ('a' - 'A')) : c; }
 
@@ -201,9 +195,19 @@ void FileSystem::MountDataFileEntries() {
     ReleaseSource();
 }
 
+const char* MountErrorText(MountError error) {
+    switch (error) {
+        case MountError::None: return "";
+        case MountError::SourceNotPresent: return "Data not present error, maybe error in file.";
+        case MountError::FilesNotPresent: return "Data integrity error or file(s) not present";
+    }
+    return "";
+}
+
 bool FileSystem::Mount(SourceKind kind, const char* path, const char* const* names, uint32_t count) {
+    mountError = MountError::None;
     if (!PrepareSource(kind, path)) {
-        ShowError(kNotPresentText);
+        mountError = MountError::SourceNotPresent;
         Close();
         return false;
     }
@@ -227,7 +231,7 @@ bool FileSystem::Mount(SourceKind kind, const char* path, const char* const* nam
         }
         ReleaseSource();
         if (!AllPresent()) {
-            ShowError(kIntegrityText);
+            mountError = MountError::FilesNotPresent;
             Close();
             return false;
         }

@@ -19,6 +19,18 @@ enum class SourceKind : uint8_t {
     None = 4,
 };
 
+// Why the last Mount failed. The file system only says it; the caller tells
+// the user (the demo shows it in an error box, see ReportMountError).
+enum class MountError : uint8_t {
+    None,
+    SourceNotPresent,  // the data file or directory could not be read
+    FilesNotPresent,   // a listed file (or a file of the directory) could not be read
+};
+
+// The user's words for a mount error: the title and text of its box.
+inline constexpr const char* kMountErrorTitle = "ROZOV exception";
+const char* MountErrorText(MountError error);
+
 class FileSystem {
 public:
     // Longest directory path a directory source takes, and the longest
@@ -34,7 +46,7 @@ public:
     // Loads every file of the source: the `count` names of `names` when a
     // list is given, else every entry of the data file or every regular file
     // of the directory (not recursive). `path` is the data file or the
-    // directory, ignored for SourceKind::None. Failures show an error box,
+    // directory, ignored for SourceKind::None. Failures set mountError,
     // close the file system and return false; see the .cpp for which.
     bool Mount(SourceKind kind, const char* path, const char* const* names, uint32_t count);
     // The first file whose name begins with `name` (A-Z case ignored) when it
@@ -55,6 +67,7 @@ public:
     System* system;
     std::vector<std::unique_ptr<MemoryFile>> files;  // in the order added; slots may be empty
     uint32_t fileCount = 0;                          // slots in files
+    MountError mountError = MountError::None;  // of the last Mount
     bool fromDataFile = false;
     bool noSource = false;
     // The data file image, or the directory path zero-padded to 256 bytes.

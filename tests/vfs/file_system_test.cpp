@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "message_box_recorder.h"
+#include "system/mount_report.h"
 #include "temp_dir.h"
 #include "vfs_test_helpers.h"
 
@@ -57,6 +58,13 @@ protected:
         return data.string();
     }
 
+    // Mounts as the demo does: a failed mount is reported in its error box.
+    bool Mount(SourceKind kind, const char* path, const char* const* names, uint32_t count) {
+        bool mounted = files.Mount(kind, path, names, count);
+        if (!mounted) ReportMountError(files);
+        return mounted;
+    }
+
     std::vector<std::string> BoxTexts() const {
         std::vector<std::string> texts;
         for (const RecordedBox& box : boxes.boxes()) {
@@ -87,7 +95,7 @@ struct OpenCase {
 };
 
 TEST_F(FileSystemTest, OpenMatchesTheBeginningOfNamesIgnoringCase) {
-    ASSERT_TRUE(files.Mount(SourceKind::DataFile, WriteDemoDataFile().c_str(), nullptr, 0));
+    ASSERT_TRUE(Mount(SourceKind::DataFile, WriteDemoDataFile().c_str(), nullptr, 0));
     const OpenCase cases[] = {
         {"B1.LWS", "scene"},
         {"b1.lws", "scene"},
@@ -114,7 +122,7 @@ TEST_F(FileSystemTest, OpenMatchesTheBeginningOfNamesIgnoringCase) {
 }
 
 TEST_F(FileSystemTest, DataFileMountKeepsDamagedEntriesAsNotPresent) {
-    ASSERT_TRUE(files.Mount(SourceKind::DataFile, WriteDemoDataFile().c_str(), nullptr, 0));
+    ASSERT_TRUE(Mount(SourceKind::DataFile, WriteDemoDataFile().c_str(), nullptr, 0));
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(Names(), (std::vector<std::string>{"B1.LWS", "B1X.LWO", "TEX.PNG", "BAD.BIN", "BAD.TXT", "EMPTY"}));
     EXPECT_EQ(files.fileCount, 6u);
@@ -134,7 +142,7 @@ TEST_F(FileSystemTest, DataFileMountKeepsDamagedEntriesAsNotPresent) {
 }
 
 TEST_F(FileSystemTest, NothingOpensAfterReleaseFilesOrClose) {
-    ASSERT_TRUE(files.Mount(SourceKind::DataFile, WriteDemoDataFile().c_str(), nullptr, 0));
+    ASSERT_TRUE(Mount(SourceKind::DataFile, WriteDemoDataFile().c_str(), nullptr, 0));
     ASSERT_NE(files.Open("B1"), nullptr);
     files.ReleaseFiles();
     EXPECT_EQ(files.fileCount, 6u);  // the slots stay, empty
@@ -151,7 +159,7 @@ TEST_F(FileSystemTest, DataFileWithBadHeaderMountsNothingSilently) {
     tpf::Options options;
     options.header.version = 3;
     std::string path = WriteDataFile({MakeEntry("B1.LWS", "scene")}, options);
-    EXPECT_TRUE(files.Mount(SourceKind::DataFile, path.c_str(), nullptr, 0));
+    EXPECT_TRUE(Mount(SourceKind::DataFile, path.c_str(), nullptr, 0));
     EXPECT_EQ(files.fileCount, 0u);
     EXPECT_EQ(files.Open(""), nullptr);
     EXPECT_TRUE(BoxTexts().empty());
@@ -163,7 +171,7 @@ TEST_F(FileSystemTest, NameFieldWithoutZeroServesLaterNamesItBegins) {
     tpf::Entry prefix = MakeEntry("B1", "first");
     prefix.terminateName = false;
     std::string path = WriteDataFile({prefix, MakeEntry("B1.LWS", "second")});
-    ASSERT_TRUE(files.Mount(SourceKind::DataFile, path.c_str(), nullptr, 0));
+    ASSERT_TRUE(Mount(SourceKind::DataFile, path.c_str(), nullptr, 0));
     ASSERT_EQ(Names(), (std::vector<std::string>{"B1", "B1.LWS"}));
     EXPECT_EQ(Content(*files.files[0]), "first");
     EXPECT_EQ(Content(*files.files[1]), "first");
@@ -183,9 +191,10 @@ class NotPresentTest : public FileSystemTest, public testing::WithParamInterface
 
 TEST_P(NotPresentTest, ShowsTheBoxOnceAndLeavesTheFileSystemEmpty) {
     // A good mount first: the failed one must leave nothing of it.
-    ASSERT_TRUE(files.Mount(SourceKind::DataFile, WriteDemoDataFile().c_str(), nullptr, 0));
+    ASSERT_TRUE(Mount(SourceKind::DataFile, WriteDemoDataFile().c_str(), nullptr, 0));
     std::optional<std::string> path = GetParam().path(temp);
-    EXPECT_FALSE(files.Mount(static_cast<SourceKind>(GetParam().kind), path ? path->c_str() : nullptr, nullptr, 0));
+    EXPECT_FALSE(Mount(static_cast<SourceKind>(GetParam().kind), path ? path->c_str() : nullptr, nullptr, 0));
+    EXPECT_EQ(files.mountError, MountError::SourceNotPresent);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{kNotPresent});
     EXPECT_EQ(files.fileCount, 0u);
     EXPECT_EQ(files.Open(""), nullptr);
@@ -212,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(FileSystemTest, NoSourceWithoutListFailsSilently) {
-    EXPECT_FALSE(files.Mount(SourceKind::None, nullptr, nullptr, 0));
+    EXPECT_FALSE(Mount(SourceKind::None, nullptr, nullptr, 0));
+    EXPECT_EQ(files.mountError, MountError::None);
     EXPECT_TRUE(BoxTexts().empty());
     EXPECT_EQ(files.fileCount, 0u);
 }
@@ -223,7 +233,7 @@ class DirectoryMountTest : public FileSystemTest, public testing::WithParamInter
 
 TEST_P(DirectoryMountTest, ReadsTheRegularFilesOfTheDirectoryOnly) {
     std::string path = MakeDataDirectory() + (GetParam() ? "/" : "");
-    ASSERT_TRUE(files.Mount(SourceKind::Directory, path.c_str(), nullptr, 0));
+    ASSERT_TRUE(Mount(SourceKind::Directory, path.c_str(), nullptr, 0));
     EXPECT_TRUE(BoxTexts().empty());
     std::vector<std::string> names = Names();
     std::sort(names.begin(), names.end());
@@ -253,7 +263,7 @@ TEST_F(FileSystemTest, MissingOrEmptyDirectoryMountsNothing) {
     fs::create_directory(temp.path() / "void");
     for (const char* name : {"void", "absent"}) {
         std::string path = (temp.path() / name).string();
-        EXPECT_TRUE(files.Mount(SourceKind::Directory, path.c_str(), nullptr, 0)) << name;
+        EXPECT_TRUE(Mount(SourceKind::Directory, path.c_str(), nullptr, 0)) << name;
         EXPECT_EQ(files.fileCount, 0u);
     }
     EXPECT_TRUE(BoxTexts().empty());
@@ -279,8 +289,9 @@ TEST_P(NameListTest, LoadsExactlyTheListOrFails) {
     // An empty list is still a list: never hand over a null pointer for it.
     static const char* const kNoNames[] = {nullptr};
     const char* const* list = c.names.empty() ? kNoNames : c.names.data();
-    bool ok = files.Mount(c.kind, path.c_str(), list, uint32_t(c.names.size()));
+    bool ok = Mount(c.kind, path.c_str(), list, uint32_t(c.names.size()));
     ASSERT_EQ(ok, c.ok);
+    EXPECT_EQ(files.mountError, ok ? MountError::None : MountError::FilesNotPresent);
     if (!ok) {
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{kIntegrity});
         EXPECT_EQ(files.fileCount, 0u);
@@ -325,14 +336,14 @@ TEST_F(FileSystemTest, PathLimits) {
     temp.Write(relative + "/" + tooLong, "too long");
 
     const char* fitsList[] = {fits.c_str()};
-    EXPECT_TRUE(files.Mount(SourceKind::Directory, directory.c_str(), fitsList, 1));
+    EXPECT_TRUE(Mount(SourceKind::Directory, directory.c_str(), fitsList, 1));
     ASSERT_NE(files.Open(fits.c_str()), nullptr);
     EXPECT_EQ(Content(*files.Open(fits.c_str())), "fits");
 
     const char* tooLongList[] = {tooLong.c_str()};
-    EXPECT_FALSE(files.Mount(SourceKind::Directory, directory.c_str(), tooLongList, 1));
+    EXPECT_FALSE(Mount(SourceKind::Directory, directory.c_str(), tooLongList, 1));
     // Found by the search, but refused all the same.
-    EXPECT_FALSE(files.Mount(SourceKind::Directory, directory.c_str(), nullptr, 0));
+    EXPECT_FALSE(Mount(SourceKind::Directory, directory.c_str(), nullptr, 0));
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kIntegrity, kIntegrity}));
     EXPECT_EQ(files.fileCount, 0u);
 }

@@ -18,6 +18,7 @@
 #include "loaders/lwo/lwo_loader.h"
 #include "scene/scene.h"
 #include "scene_json.h"
+#include "system/mount_report.h"
 #include "system/platform/platform.h"
 #include "system/system.h"
 #include "vfs/file_system.h"
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
     system.SetFrameRate(30);
     FileSystem fileSystem(&system);
     if (!fileSystem.Mount(sourceKind, inspection.sourcePath.c_str(), nullptr, 0)) {
+        ReportMountError(fileSystem);
         return Failure(inspection.sourcePath, "cannot be mounted");
     }
 

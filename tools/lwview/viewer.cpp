@@ -8,16 +8,25 @@
 #include <system_error>
 #include <vector>
 
-#include "app/globals.h"
 #include "lwview/png_file.h"
 #include "offscreen/egl_pbuffer.h"
 #include "scene/scene.h"
 #include "system/fixed_gl_state.h"
+#include "system/mount_report.h"
 #include "system/platform/platform.h"
 #include "system/system.h"
 #include "vfs/file_system.h"
 
 namespace lwview {
+
+namespace {
+
+// The viewer's own engine objects, in the order the engine expects them to
+// come to life: the System, then the file system on it.
+System viewerSystem;
+FileSystem viewerFiles(&viewerSystem);
+
+}  // namespace
 
 void ViewerSettings(const Options& options, System* system) {
     System::SetDefaults(system->settings);
@@ -40,6 +49,7 @@ bool MountSource(const Options& options, FileSystem* fileSystem, std::FILE* erro
     // A failed mount has already said why (the message box goes to standard error).
     if (!fileSystem->Mount(options.fromDataFile ? SourceKind::DataFile : SourceKind::Directory, options.source.c_str(),
                            nullptr, 0)) {
+        ReportMountError(*fileSystem);
         std::fprintf(errors, "lwview: %s: cannot mount it\n", options.source.c_str());
         return false;
     }
@@ -102,21 +112,21 @@ int RenderPictures(const Options& options) {
     }
     SetFixedGlState();
 
-    ViewerSettings(options, &engineSystem);
-    engineSystem.SetFrameRate(30);
+    ViewerSettings(options, &viewerSystem);
+    viewerSystem.SetFrameRate(30);
     Scene scene;
     int result = kExitOk;
-    if (!MountSource(options, &fileSystem, stderr) ||
-        !LoadScene(options, &engineSystem, &fileSystem, &scene, stdout, stderr)) {
+    if (!MountSource(options, &viewerFiles, stderr) ||
+        !LoadScene(options, &viewerSystem, &viewerFiles, &scene, stdout, stderr)) {
         result = kExitFailed;
     }
     int written = 0;
     for (int frame = options.firstFrame; result == kExitOk && frame <= options.lastFrame; ++frame) {
         // A fixed clock: the frame number is the engine time.
         const float time = static_cast<float>(frame);
-        engineSystem.SetTime(time);
+        viewerSystem.SetTime(time);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        engineSystem.Clear();
+        viewerSystem.Clear();
         scene.Render(time);
         const std::string path = (std::filesystem::path(options.outputDirectory) / FrameFileName(frame)).string();
         std::string error;
@@ -132,8 +142,8 @@ int RenderPictures(const Options& options) {
                     options.outputDirectory.c_str());
     // GL objects go while their context is still current.
     scene.Destroy();
-    engineSystem.textureCache.Release();
-    fileSystem.Close();
+    viewerSystem.textureCache.Release();
+    viewerFiles.Close();
     return result;
 }
 
@@ -144,24 +154,24 @@ Scene windowScene;
 int windowResult = kExitOk;
 
 int WindowMain(RunFlagsWord* flags) {
-    if (!LoadScene(*windowOptions, &engineSystem, &fileSystem, &windowScene, stdout, stderr)) {
+    if (!LoadScene(*windowOptions, &viewerSystem, &viewerFiles, &windowScene, stdout, stderr)) {
         windowResult = kExitFailed;
         return 0;
     }
     const float first = windowScene.firstFrame;
     const float last = windowScene.lastFrame;
     const bool loops = last > first;
-    engineSystem.SetTime(first);
+    viewerSystem.SetTime(first);
     while (flags->load() == 0) {
-        float time = engineSystem.GetTime();
+        float time = viewerSystem.GetTime();
         if (loops && time > last) {
-            engineSystem.SetTime(first);
+            viewerSystem.SetTime(first);
             time = first;
         }
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        engineSystem.Clear();
+        viewerSystem.Clear();
         windowScene.Render(time);
-        engineSystem.Swap();
+        viewerSystem.Swap();
     }
     return 0;
 }
@@ -177,7 +187,7 @@ bool HasDisplay() {
 // After the render thread has let go of the context, as the demo's cleanup.
 void WindowCleanup() {
     windowScene.Destroy();
-    fileSystem.Close();
+    viewerFiles.Close();
 }
 
 }  // namespace
@@ -191,23 +201,23 @@ int PlayInWindow(const Options& options) {
                      "lwview: no display (DISPLAY is not set); --frames A:B --png OUTDIR renders without one\n");
         return kExitFailed;
     }
-    ViewerSettings(options, &engineSystem);
-    engineSystem.SetFrameRate(30);
+    ViewerSettings(options, &viewerSystem);
+    viewerSystem.SetFrameRate(30);
     // Mounting needs no window: a missing source or scene ends the run before one appears.
-    if (!MountSource(options, &fileSystem, stderr)) {
-        fileSystem.Close();
+    if (!MountSource(options, &viewerFiles, stderr)) {
+        viewerFiles.Close();
         return kExitFailed;
     }
-    Settings settings = engineSystem.settings;
-    if (engineSystem.Init("lwview", &settings) != 0) {
+    Settings settings = viewerSystem.settings;
+    if (viewerSystem.Init("lwview", &settings) != 0) {
         std::fprintf(stderr, "lwview: cannot open a window (is DISPLAY set? --png renders without one)\n");
-        fileSystem.Close();
+        viewerFiles.Close();
         return kExitFailed;
     }
     windowOptions = &options;
     windowResult = kExitOk;
-    engineSystem.Run(WindowMain, WindowCleanup);
-    engineSystem.Done();
+    viewerSystem.Run(WindowMain, WindowCleanup);
+    viewerSystem.Done();
     return windowResult;
 }
 

@@ -109,7 +109,7 @@ void ActSps::Render(SceneObject* owner, float t) {
 void ActSps::DropParticleScene() {
     if (!particleScene) return;
     // The texture cache must not resolve layers of a scene that is gone.
-    if (particleScene->system) particleScene->system->textureCache.RemoveScene(particleScene);
+    if (particleScene->system) particleScene->system->textureCache.RemoveClient(particleScene);
     particleScene->Destroy();
     delete particleScene;
     particleScene = nullptr;

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "resources/texture.h"
-#include "scene/scene.h"
 #include "system/debug_system.h"
 #include "vfs/file_system.h"
 
@@ -46,9 +45,11 @@ void TextureCache::AddName(const char* imageName) {
     references.Append(copy);
 }
 
-void TextureCache::AddScene(Scene* scene) { scenes.Append(scene); }
+void TextureCache::AddClient(const TextureClient& client) { clients.push_back(client); }
 
-void TextureCache::RemoveScene(Scene* scene) { scenes.Remove(scene); }
+void TextureCache::RemoveClient(const void* owner) {
+    std::erase_if(clients, [owner](const TextureClient& client) { return client.owner == owner; });
+}
 
 bool TextureCache::Load(FileSystem* fileSystem) {
     if (references.count() == 0) return true;
@@ -59,10 +60,12 @@ bool TextureCache::Load(FileSystem* fileSystem) {
                   "TEXCACHE(Load) - Optimized %i texture references down to %i texture load operations...",
                   static_cast<int>(references.count()), static_cast<int>(textures.count()));
     debugSystem.Write(2, line);
-    ResolveLayers();
+    for (const TextureClient& client : clients)
+        if (client.bindLayers) client.bindLayers(client.owner, *this);
     GenerateNames();
     LoadPictures(fileSystem);
-    BuildAlphaTextures();
+    for (const TextureClient& client : clients)
+        if (client.combineAlpha) client.combineAlpha(client.owner);
     for (Texture* texture : textures) texture->FreeBitmap();
     return true;
 }
@@ -80,21 +83,10 @@ void TextureCache::RemoveDuplicates() {
     }
 }
 
-void TextureCache::ResolveLayers() {
-    for (Scene* scene : scenes)
-        for (Surface* surface : scene->surfaces)
-            for (uint32_t i = 0; i < surface->layerCount && i < surface->layers.size(); ++i) {
-                TextureLayer* layer = surface->layers[i].get();
-                if (!layer || !layer->imageName) continue;
-                layer->texture = nullptr;
-                for (Texture* texture : textures) {
-                    if (BeginsWith(*texture->fileName, *layer->imageName)) {
-                        layer->texture = texture;
-                        layer->imageName.reset();
-                        break;
-                    }
-                }
-            }
+Texture* TextureCache::Find(const std::string& imageName) const {
+    for (Texture* texture : textures)
+        if (BeginsWith(*texture->fileName, imageName)) return texture;
+    return nullptr;
 }
 
 void TextureCache::GenerateNames() {
@@ -124,21 +116,15 @@ void TextureCache::LoadPictures(FileSystem* fileSystem) {
     }
 }
 
-void TextureCache::BuildAlphaTextures() {
-    for (Scene* scene : scenes)
-        for (Surface* surface : scene->surfaces) {
-            if (surface->layerCount != 2 || !surface->layers[0] || !surface->layers[1]) continue;
-            Texture* color = surface->layers[0]->texture;
-            Texture* alpha = surface->layers[1]->texture;
-            if (!color || !alpha || !color->bitmap || !alpha->bitmap) continue;
-            if (!alpha->combined) alpha->CombineAlpha(color);
-        }
+void TextureCache::CombineAlpha(Texture* color, Texture* alpha) {
+    if (!color || !alpha || !color->bitmap || !alpha->bitmap) return;
+    if (!alpha->combined) alpha->CombineAlpha(color);
 }
 
 void TextureCache::Release() {
     for (char* name : references) std::free(name);
     references.Clear();
-    scenes.Clear();
+    clients.clear();
     if (!glNames.empty()) {
         glDeleteTextures(static_cast<GLsizei>(glNames.size()), glNames.data());
         glNames.clear();

@@ -8,7 +8,7 @@ Scene::~Scene() { Destroy(); }
 void Scene::Attach(System* owner) {
     if (system || !owner) return;
     system = owner;
-    owner->textureCache.AddScene(this);
+    owner->textureCache.AddClient(AsTextureClient());
 }
 
 SceneObject* Scene::AddObject() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "resources/grow_array.h"
+#include "resources/texture_cache.h"
 #include "scene/camera.h"
 #include "scene/envelope.h"
 #include "scene/light.h"
@@ -56,6 +57,13 @@ struct Scene {
 
     // Frees every item and list; the scene is empty again afterwards.
     void Destroy();
+
+    // The scene as a client of a texture cache (Attach registers it with the
+    // System's): at the cache's load every layer with an image name gets the
+    // cache's texture of that name, and two-layer surfaces their alpha.
+    TextureClient AsTextureClient();
+    void BindTextureLayers(const TextureCache& cache);
+    void CombineLayerAlpha();
 
     uint32_t objectCount() const { return objects.count(); }
     uint32_t surfaceCount() const { return surfaces.count(); }

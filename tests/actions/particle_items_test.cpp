@@ -80,7 +80,7 @@ protected:
     // nothing where an accepted one would draw its dots at the owner.
     void ExpectRefused(const char* arguments) {
         const PixelImage empty = Frame(5);
-        const uint32_t scenes = system.textureCache.sceneCount();
+        const uint32_t scenes = system.textureCache.clientCount();
         {
             ActSps direct;
             EXPECT_FALSE(direct.Parse(arguments, &fileSystem, &scene));
@@ -88,7 +88,7 @@ protected:
             EXPECT_TRUE(direct.particles.empty());
             direct.Delete();
         }
-        EXPECT_EQ(system.textureCache.sceneCount(), scenes) << "no particle scene stays registered";
+        EXPECT_EQ(system.textureCache.clientCount(), scenes) << "no particle scene stays registered";
 
         Scene main;
         main.Attach(&system);
@@ -103,8 +103,8 @@ protected:
         main.Render(5);
         EXPECT_EQ(gl.ReadPixels().pixels, empty.pixels);
         main.Destroy();
-        system.textureCache.RemoveScene(&main);
-        EXPECT_EQ(system.textureCache.sceneCount(), scenes);
+        system.textureCache.RemoveClient(&main);
+        EXPECT_EQ(system.textureCache.clientCount(), scenes);
     }
 
     MessageBoxRecorder boxes;
@@ -294,7 +294,7 @@ TEST_F(ParticleTest, SceneThatNamesItselfIsCutWhereTheCycleCloses) {
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->particleScene, nullptr);
     own.Destroy();
-    system.textureCache.RemoveScene(&own);
+    system.textureCache.RemoveClient(&own);
 }
 
 TEST_F(ParticleTest, AcceptedItemDrawsWhereARefusedOneDoesNot) {
@@ -305,17 +305,17 @@ TEST_F(ParticleTest, AcceptedItemDrawsWhereARefusedOneDoesNot) {
 }
 
 TEST_F(ParticleTest, DeleteFreesTheParticleSceneAndTheParticles) {
-    const uint32_t scenes = system.textureCache.sceneCount();
+    const uint32_t scenes = system.textureCache.clientCount();
     ActSps direct;
     ASSERT_TRUE(direct.Parse(" particle.lws 5 0 10 1 1 1 1 1 1", &fileSystem, &scene));
     ASSERT_NE(direct.particleScene, nullptr);
-    EXPECT_EQ(system.textureCache.sceneCount(), scenes + 1) << "its pictures load with the others";
+    EXPECT_EQ(system.textureCache.clientCount(), scenes + 1) << "its pictures load with the others";
     EXPECT_EQ(direct.particleScene->system, &system);
     direct.Delete();
     EXPECT_EQ(direct.particleScene, nullptr);
     EXPECT_TRUE(direct.particles.empty());
     EXPECT_EQ(direct.particleCount, 0);
-    EXPECT_EQ(system.textureCache.sceneCount(), scenes);
+    EXPECT_EQ(system.textureCache.clientCount(), scenes);
 }
 
 }  // namespace

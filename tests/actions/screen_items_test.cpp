@@ -511,7 +511,7 @@ TEST_F(BammTest, BadPatternsAndFrameCountsAreRefused) {
         EXPECT_TRUE(direct.alphaFrames.empty());
         EXPECT_EQ(system.textureCache.referenceCount(), names);
         direct.Delete();
-        system.textureCache.RemoveScene(&probe);
+        system.textureCache.RemoveClient(&probe);
     }
     // Attached to a triggered owner, a refused item draws nothing.
     Make(" a## a###.png 10 1");
@@ -545,7 +545,7 @@ TEST_F(BammTest, PatternsSplitAtTheFirstRunOfThreeCharacters) {
         EXPECT_EQ(alpha, c.alpha);
         EXPECT_EQ(probe.surfaceCount(), c.colour.size());
         direct.Delete();
-        system.textureCache.RemoveScene(&probe);
+        system.textureCache.RemoveClient(&probe);
     }
 }
 

@@ -71,7 +71,7 @@ protected:
 
 TEST_F(TextureCacheTest, NamesDifferingInCaseShareOneTextureNamedAsTheFirst) {
     Scene scene;
-    cache.AddScene(&scene);
+    cache.AddClient(scene.AsTextureClient());
     Surface* a = AddSurface(scene, {"wood.jpg"});
     Surface* b = AddSurface(scene, {"WOOD.JPG"});
     Surface* c = AddSurface(scene, {"Wood.Jpg"});
@@ -94,7 +94,7 @@ TEST_F(TextureCacheTest, TenSurfacesInThreeScenesShareOneGlName) {
         surfaces.push_back(AddSurface(scenes[i % 3], {"white.bmp"}));
         cache.AddName("white.bmp");
     }
-    for (Scene& scene : scenes) cache.AddScene(&scene);
+    for (Scene& scene : scenes) cache.AddClient(scene.AsTextureClient());
     cache.Load(&files);
     ASSERT_EQ(cache.textureCount(), 1u);
     for (Surface* surface : surfaces) {
@@ -105,7 +105,7 @@ TEST_F(TextureCacheTest, TenSurfacesInThreeScenesShareOneGlName) {
 
 TEST_F(TextureCacheTest, LayerNamesMatchTexturesByPrefixInOrder) {
     Scene scene;
-    cache.AddScene(&scene);
+    cache.AddClient(scene.AsTextureClient());
     Surface* surface = AddSurface(scene, {"b"});
     Surface* unknown = AddSurface(scene, {"nothing.png"});
     cache.AddName("BX.JPG");
@@ -119,7 +119,7 @@ TEST_F(TextureCacheTest, LayerNamesMatchTexturesByPrefixInOrder) {
 
 TEST_F(TextureCacheTest, MissingPictureGetsANameAndNoPicture) {
     Scene scene;
-    cache.AddScene(&scene);
+    cache.AddClient(scene.AsTextureClient());
     Surface* surface = AddSurface(scene, {"absent.png"});
     cache.AddName("absent.png");
     EXPECT_TRUE(cache.Load(&files));
@@ -131,7 +131,7 @@ TEST_F(TextureCacheTest, MissingPictureGetsANameAndNoPicture) {
 
 TEST_F(TextureCacheTest, NoReferencesMeansNothingHappens) {
     Scene scene;
-    cache.AddScene(&scene);
+    cache.AddClient(scene.AsTextureClient());
     Surface* surface = AddSurface(scene, {"white.bmp"});
     EXPECT_TRUE(cache.Load(&files));
     EXPECT_EQ(cache.textureCount(), 0u);
@@ -145,7 +145,7 @@ TEST_F(TextureCacheTest, ReservedPictureNamesAreNeverHandedOut) {
     glGenTextures(static_cast<GLsizei>(used.size()), used.data());
     ASSERT_LT(used.back(), TextureCache::FirstReservedName);
     Scene scene;
-    cache.AddScene(&scene);
+    cache.AddClient(scene.AsTextureClient());
     const char* names[] = {"n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9", "n10"};
     for (const char* name : names) cache.AddName(name);
     cache.Load(&files);
@@ -158,7 +158,7 @@ TEST_F(TextureCacheTest, ReservedPictureNamesAreNeverHandedOut) {
 
 TEST_F(TextureCacheTest, AlphaBuildsFollowTheCombinedRule) {
     Scene scene;
-    cache.AddScene(&scene);
+    cache.AddClient(scene.AsTextureClient());
     // Two surfaces pair wood with different transparency pictures: the later
     // build replaces the earlier one in the shared colour texture.
     AddSurface(scene, {"wood.jpg", "white.bmp"});

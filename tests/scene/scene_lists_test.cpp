@@ -103,8 +103,8 @@ TEST(SceneAttach, SecondAttachKeepsTheFirstSystemAndRegistersOnce) {
     scene.Attach(&first);
     scene.Attach(&second);
     EXPECT_EQ(scene.system, &first);
-    EXPECT_EQ(first.textureCache.sceneCount(), 1u);
-    EXPECT_EQ(second.textureCache.sceneCount(), 0u);
+    EXPECT_EQ(first.textureCache.clientCount(), 1u);
+    EXPECT_EQ(second.textureCache.clientCount(), 0u);
 }
 
 }  // namespace

@@ -2,16 +2,14 @@
 
 #include "app/globals.h"
 
+namespace {
+constexpr const char* kWindowName = "Roroz";
+}
+
 int EntryRoutine(MainRoutine mainRoutine, CleanupRoutine cleanupRoutine) {
-    Settings settings;
-    System::SetDefaults(settings);
-    return EntryRoutine(settings, mainRoutine, cleanupRoutine);
+    return EntryRoutine(engineSystem, kWindowName, mainRoutine, cleanupRoutine);
 }
 
 int EntryRoutine(Settings& settings, MainRoutine mainRoutine, CleanupRoutine cleanupRoutine) {
-    if (engineSystem.Init("Roroz", &settings) != 0) return 1;
-    engineSystem.SetFrameRate(30);
-    engineSystem.Run(mainRoutine, cleanupRoutine);
-    engineSystem.Done();
-    return engineSystem.startFailed ? 1 : 0;
+    return EntryRoutine(engineSystem, settings, kWindowName, mainRoutine, cleanupRoutine);
 }

@@ -1,14 +1,14 @@
 #pragma once
-// The program's entry routine: settings, System start-up, the run, shutdown.
+// The demo's entry: the engine's entry routine (system/entry_routine.h) on
+// the demo's System, under the window name "Roroz".
 
-#include "system/run_flags.h"
-#include "system/settings.h"
+#include "system/entry_routine.h"
 
 // The demo's cleanup routine, run by the render thread after the main routine.
 void DemoCleanup();
 
-// Runs the engine with the given main routine and cleanup. Returns the
-// process exit code: 0, or 1 when the System could not start or no
+// Runs the demo's System with the given main routine and cleanup. Returns
+// the process exit code: 0, or 1 when the System could not start or no
 // full-screen window could be had.
 int EntryRoutine(MainRoutine mainRoutine, CleanupRoutine cleanupRoutine = DemoCleanup);
 // The same with settings of the caller's choice instead of the defaults.

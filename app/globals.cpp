@@ -1,5 +1,7 @@
 // Construction order: the System, the file system, the four scenes, the
-// main music, the debug log.
+// main music. The engine's debug log (debug_system.cpp) and run flags
+// (run_flags.cpp) are constant-initialised, so they are ready before the
+// first of these and need nothing at exit.
 
 #include "app/globals.h"
 
@@ -10,8 +12,5 @@ Scene sceneB1;
 Scene sceneB3;
 Scene sceneB5;
 SoundSystem mainMusic;
-DebugSystem debugSystem;
 
 Texture* pictures[PictureSlots] = {};
-
-RunFlagsWord RunFlags{0};

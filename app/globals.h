@@ -1,12 +1,11 @@
 #pragma once
-// The engine's global objects. They are defined together in globals.cpp so
-// that they come to life in this order and die in the reverse one.
+// The demo's global objects. They are defined together in globals.cpp so
+// that they come to life in this order and die in the reverse one. The run
+// flags and the debug log are the engine's (system/).
 
 #include "resources/texture.h"
 #include "scene/scene.h"
 #include "sound/sound_system.h"
-#include "system/debug_system.h"
-#include "system/run_flags.h"
 #include "system/system.h"
 #include "vfs/file_system.h"
 

@@ -6,6 +6,10 @@ const char* const DebugLogPath = ROROZ_LOG_PATH;
 const char* const DebugLogPath = "VEVE3.LOG";
 #endif
 
+// Constant-initialised with no channel open, and nothing to do at exit: it
+// is usable from the first constructor of any program to the last destructor.
+DebugSystem debugSystem;
+
 bool DebugSystem::Open(int mode, const char* path, platform::Window* parent) {
     (void)parent;  // the console channel is standard error, it needs no window
 #ifdef ROROZ_DEBUG_LOG

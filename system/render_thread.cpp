@@ -76,9 +76,10 @@ struct Teardown {
 
 }  // namespace
 
-int RenderThread(void* flagsArgument) {
-    auto* flags = static_cast<RunFlagsWord*>(flagsArgument);
-    System& system = *theSystem;
+int RenderThread(void* startArgument) {
+    const RenderThreadStart start = *static_cast<const RenderThreadStart*>(startArgument);
+    RunFlagsWord* flags = start.flags;
+    System& system = *start.system;
     debugSystem.Write(1, "SYSTEM(Init) - Initializing OpenGL...");
 
     system.glContext = platform::CreateGLContext(system.window);

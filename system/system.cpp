@@ -13,21 +13,16 @@
 #include "system/debug_system.h"
 #include "system/render_thread.h"
 
-System* theSystem = nullptr;
-
 namespace {
 // Copied from settings.fullscreen: the cursor is hidden on every paint.
 bool cursorHidden = false;
 }  // namespace
-
-System::System() { theSystem = this; }
 
 System::~System() { debugSystem.Close(); }
 
 int System::Init(const char* name, Settings* callerRecord) {
     settings = *callerRecord;
     callerSettings = callerRecord;
-    theSystem = this;
 
     std::snprintf(className, sizeof className, "%s", name ? name : "");
     platform::RegisterWindowClass(className);  // window creation tells whether it worked
@@ -115,7 +110,9 @@ int System::Run(MainRoutine main, CleanupRoutine cleanup) {
     mainRoutine = main;
     cleanupRoutine = cleanup;
 
-    platform::Thread* renderThread = platform::StartThread("render", RenderThread, &RunFlags);
+    // Lives on this frame until the thread is joined below.
+    RenderThreadStart start{this, &RunFlags};
+    platform::Thread* renderThread = platform::StartThread("render", RenderThread, &start);
     if (!renderThread) return 0;  // nothing runs; Done follows as after any run
     for (;;) {
         WindowProc(window, platform::WaitEvent());

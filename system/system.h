@@ -1,6 +1,8 @@
 #pragma once
 // The one engine object: settings, window, GL context, render thread, frame
-// clock and overlay font.
+// clock and overlay font. A program owns its System and hands it to whatever
+// needs it (the render thread, scenes, the file system); the engine keeps no
+// pointer of its own to it.
 
 #include <cstdint>
 
@@ -13,7 +15,7 @@
 
 class System {
 public:
-    System();
+    System() = default;
     ~System();
     System(const System&) = delete;
     System& operator=(const System&) = delete;
@@ -78,6 +80,3 @@ public:
     MainRoutine mainRoutine = nullptr;
     CleanupRoutine cleanupRoutine = nullptr;
 };
-
-// The one System of the process: set by its constructor and by Init.
-extern System* theSystem;

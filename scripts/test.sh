@@ -31,6 +31,11 @@ for variant in release asan; do
   [ "$variant" = release ] && skip=(-E '^demo_quit_test$')
   (cd "$dir" && ctest --output-on-failure -j "$jobs" "${skip[@]}")
   stage_done "$variant tests"
+  # The installed package as a demo maker uses it: headers, example, a run.
+  if [ "$variant" = release ]; then
+    bash scripts/package_check.sh "$dir"
+    stage_done "package check"
+  fi
 done
 rm -rf build-test-fuzz
 FUZZ_BUILD="$top/build-test-fuzz" FUZZ_JOBS="$jobs" bash scripts/fuzz.sh "${ROROZ_FUZZ_SECONDS:-10}"

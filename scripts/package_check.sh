@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the installed engine as a demo maker uses it. Installs BUILD_DIR
 # into a temporary prefix, then: the package names nothing of the source
-# tree or the build; every installed header compiles on its own against
+# tree or the build; the libraries and the tools hold no demo code; every installed header compiles on its own against
 # find_package(Roroz) alone (tests/package); the example in examples/ builds
 # from the prefix and plays a scene with its object and a module under Xvfb,
 # ending by itself after the scene's last frame.
@@ -31,6 +31,21 @@ if grep -rlF -e "$top" -e "$build" "$package"; then
   echo "package check: the files above name the source tree or the build" >&2
   exit 1
 fi
+
+# The engine's libraries hold none of the demo's objects or routines.
+demo_names='^[0-9a-f]* [A-Za-z] (engineSystem|fileSystem|sceneWuerfel|sceneB[135]|mainMusic|pictures|(DemoMain|DemoCleanup|DemoLoad)\(.*)$'
+if nm -C --defined-only "$prefix"/lib/*.a 2>/dev/null | grep -E "$demo_names"; then
+  echo "package check: the engine's libraries define the demo's names above" >&2
+  exit 1
+fi
+# Nor do the tools (every program but the demo's two).
+for tool in "$prefix"/bin/*; do
+  case "$(basename "$tool")" in roroz | roroz-setup) continue ;; esac
+  if nm -C --defined-only "$tool" 2>/dev/null | grep -E "$demo_names"; then
+    echo "package check: $(basename "$tool") holds the demo's names above" >&2
+    exit 1
+  fi
+done
 
 flags="${ROROZ_PACKAGE_CXX_FLAGS:-}"
 for project in tests/package examples; do

@@ -21,7 +21,11 @@ build="${FUZZ_BUILD:-$top/build-fuzz}"
 work="${FUZZ_WORK:-$build/work}"
 jobs="${FUZZ_JOBS:-2}"
 
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DROROZ_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+# -O1 with line tables, as libFuzzer's guide builds: fast to build, and the
+# reports still name functions, files and lines.
+fuzz_flags="-O1 -gline-tables-only -DNDEBUG"
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DROROZ_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$fuzz_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$fuzz_flags" >/dev/null || exit 1
 cmake --build "$build" -j "$jobs" --target $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null || exit 1
 
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp"

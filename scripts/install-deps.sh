@@ -2,7 +2,7 @@
 # Installs every Debian package the engine, its tools and its tests need.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   libsdl2-dev libfreeimage-dev libbz2-dev libopenmpt-dev libsndfile1-dev
   libgtk-3-dev libxfixes-dev
   libgl1-mesa-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "actions/action_item.h"
+#include "scene/action_item.h"
 
 struct Surface;
 

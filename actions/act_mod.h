@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "actions/action_item.h"
+#include "scene/action_item.h"
 #include "sound/sound_system.h"
 
 class ActMod : public ActionItem {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "actions/action_item.h"
+#include "scene/action_item.h"
 
 struct Surface;
 class System;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "actions/action_item.h"
+#include "scene/action_item.h"
 #include "anim/vec3.h"
 
 class ActSps : public ActionItem {

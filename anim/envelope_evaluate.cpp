@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "scene/envelope.h"
+#include "anim/envelope.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "app/demo_load.h"
 
+#include "actions/action_kinds.h"
 #include "actions/music_channels.h"
 #include "app/demo_files.h"
 #include "app/globals.h"
@@ -7,6 +8,7 @@
 #include "system/mount_report.h"
 
 void DemoLoad() {
+    RegisterActionItems();  // the scenes' ACT nulls carry their items
     if (!fileSystem.Mount(SourceKind::DataFile, demo::kDataFile, nullptr, 0)) ReportMountError(fileSystem);
     for (Texture*& picture : pictures) picture = new Texture();
     for (int i = 0; i < demo::kPictureCount; ++i) {

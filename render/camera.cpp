@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "anim/parent_chain.h"
+#include "scene/parent_chain.h"
 #include "scene/camera.h"
 #include "system/platform/platform.h"
 #include "system/system.h"

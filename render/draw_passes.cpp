@@ -39,6 +39,15 @@ void EmitFlat(const SceneObject& object, int32_t first, int32_t end) {
     }
 }
 
+// Without a current context (the cleanup runs after the context is gone)
+// the lists went with the context.
+void DeleteDrawLists(SceneObject& object) {
+    if (object.opaqueList) glDeleteLists(object.opaqueList, 1);
+    if (object.transparentList) glDeleteLists(object.transparentList, 1);
+    object.opaqueList = 0;
+    object.transparentList = 0;
+}
+
 bool IsTransparent(const Surface& surface) { return surface.transparency != 0.0f; }
 
 void DrawGroups(const SceneObject& object, bool transparentPass) {
@@ -74,7 +83,10 @@ void DrawPass(SceneObject& object, bool transparentPass) {
     uint32_t& list = transparentPass ? object.transparentList : object.opaqueList;
     const uint32_t dirty = transparentPass ? TransparentDirty : OpaqueDirty;
     if (object.flags & dirty) {
-        if (list == 0) list = glGenLists(1);  // made here, on the render thread, on first use
+        if (list == 0) {
+            list = glGenLists(1);  // made here, on the render thread, on first use
+            object.releaseDrawLists = DeleteDrawLists;
+        }
         glNewList(list, GL_COMPILE);
         DrawGroups(object, transparentPass);
         glEndList();

@@ -17,14 +17,6 @@ void EnableBlending() {
 
 }  // namespace
 
-void Surface::Prepare() {
-    for (auto& layer : layers)
-        if (layer) layer->ordinal.reset();
-    if (transparencyEnvelope || diffuseEnvelope || luminosityEnvelope || specularEnvelope || reflectionEnvelope ||
-        translucencyEnvelope)
-        surfaceFlags |= HasEnvelopes;
-}
-
 void Surface::Animate(float time) {
     if (transparencyEnvelope) transparency = transparencyEnvelope->Evaluate(time);
     if (diffuseEnvelope) diffuse = diffuseEnvelope->Evaluate(time);

@@ -9,7 +9,7 @@
 
 #include "resources/memory_file_io.h"
 #include "resources/pcx_rows.h"
-#include "system/debug_system.h"
+#include "system/log/debug_system.h"
 #include "vfs/memory_file.h"
 
 #ifndef GL_BGR_EXT

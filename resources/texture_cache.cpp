@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "resources/texture.h"
-#include "system/debug_system.h"
+#include "system/log/debug_system.h"
 #include "vfs/file_system.h"
 
 namespace {

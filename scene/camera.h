@@ -8,7 +8,7 @@
 
 #include "anim/matrix4.h"
 #include "anim/vec3.h"
-#include "scene/envelope.h"
+#include "anim/envelope.h"
 #include "scene/item_kind.h"
 
 class System;

@@ -1,7 +1,7 @@
 // An object's own matrix from its channels, and its world matrix through its
 // ancestors. Renderer coordinates: scene z negated, heading and pitch negated.
 
-#include "anim/parent_chain.h"
+#include "scene/parent_chain.h"
 #include "scene/scene_object.h"
 
 void SceneObject::Animate(float time) {

@@ -8,7 +8,7 @@
 
 #include "anim/matrix4.h"
 #include "anim/vec3.h"
-#include "scene/envelope.h"
+#include "anim/envelope.h"
 #include "scene/item_kind.h"
 
 enum LightType : uint8_t { Positional = 1, Directional = 2 };

@@ -2,13 +2,12 @@
 // pointers, normals, faces grouped by surface, the working copy of the
 // vertices, and projected texture coordinates.
 
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
-#include "actions/action_item.h"
+#include "scene/action_item.h"
 #include "scene/scene_object.h"
 #include "scene/surface.h"
 
@@ -178,10 +177,8 @@ void SceneObject::Release() {
     mdd.reset();
     for (auto& channel : channels) channel.reset();
     deformedVertices.clear();
-    // Without a current context (the cleanup runs after the context is gone)
-    // the lists went with the context.
-    if (opaqueList) glDeleteLists(opaqueList, 1);
-    if (transparentList) glDeleteLists(transparentList, 1);
+    if (releaseDrawLists) releaseDrawLists(*this);
+    releaseDrawLists = nullptr;
     opaqueList = 0;
     transparentList = 0;
 }

@@ -1,4 +1,4 @@
-#include "anim/parent_chain.h"
+#include "scene/parent_chain.h"
 
 #include "scene/camera.h"
 #include "scene/light.h"

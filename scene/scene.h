@@ -8,7 +8,7 @@
 #include "resources/grow_array.h"
 #include "resources/texture_cache.h"
 #include "scene/camera.h"
-#include "scene/envelope.h"
+#include "anim/envelope.h"
 #include "scene/light.h"
 #include "scene/scene_object.h"
 #include "scene/surface.h"

@@ -11,7 +11,7 @@
 
 #include "anim/matrix4.h"
 #include "anim/vec3.h"
-#include "scene/envelope.h"
+#include "anim/envelope.h"
 #include "scene/item_kind.h"
 #include "scene/mdd_cache.h"
 
@@ -131,5 +131,8 @@ struct SceneObject {
     // that objects can be made and loaded without a GL context.
     uint32_t opaqueList = 0;
     uint32_t transparentList = 0;
+    // Set by the renderer with the first list it makes: frees the lists
+    // (GL), which Release calls so that the scene needs no GL of its own.
+    void (*releaseDrawLists)(SceneObject& object) = nullptr;
     std::array<std::unique_ptr<Envelope>, MotionChannelCount> channels;
 };

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "scene/scene.h"
-#include "system/debug_system.h"
+#include "system/log/debug_system.h"
 
 namespace {
 void Report(const char* format, int value) {
@@ -12,6 +12,14 @@ void Report(const char* format, int value) {
     debugSystem.Write(2, line);
 }
 }  // namespace
+
+void Surface::Prepare() {
+    for (auto& layer : layers)
+        if (layer) layer->ordinal.reset();
+    if (transparencyEnvelope || diffuseEnvelope || luminosityEnvelope || specularEnvelope || reflectionEnvelope ||
+        translucencyEnvelope)
+        surfaceFlags |= HasEnvelopes;
+}
 
 void Scene::Precalc(FileSystem* fileSystem) {
     debugSystem.Write(2, "NRXSCE(Precalc) -------------------- Scene report ---------------------");

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "anim/vec3.h"
-#include "scene/envelope.h"
+#include "anim/envelope.h"
 
 class Texture;
 

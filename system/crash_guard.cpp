@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "system/debug_system.h"
+#include "system/log/debug_system.h"
 #include "system/platform/platform.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "system/crash_guard.h"
 #include "system/draw_area.h"
 #include "system/fixed_gl_state.h"
-#include "system/debug_system.h"
+#include "system/log/debug_system.h"
 #include "system/system.h"
 
 namespace {

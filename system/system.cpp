@@ -10,7 +10,7 @@
 
 #include "sound/sound_device.h"
 #include "system/crash_guard.h"
-#include "system/debug_system.h"
+#include "system/log/debug_system.h"
 #include "system/render_thread.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lwo_writer/lwo_writer.h"
+#include "actions/action_kinds.h"
 #include "lws/writer.h"
 #include "vfs/file_system.h"
 
@@ -240,6 +241,7 @@ size_t WriteBenchScene(const fs::path& directory, std::string& error) {
 bool LoadBenchScene(const fs::path& directory, System& system, FileSystem& fileSystem, Scene& scene) {
     if (!fileSystem.Mount(SourceKind::Directory, directory.c_str(), nullptr, 0)) return false;
     scene.Attach(&system);
+    RegisterActionItems();
     const bool loaded = scene.Load(&fileSystem, "bench.lws");
     scene.Precalc(&fileSystem);
     system.textureCache.Load(&fileSystem);

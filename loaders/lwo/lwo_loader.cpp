@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "scene/scene.h"
-#include "system/debug_system.h"
+#include "system/log/debug_system.h"
 #include "system/system.h"
 #include "vfs/memory_file.h"
 

@@ -19,7 +19,7 @@
 
 #include "anim/vec3.h"
 #include "resources/grow_array.h"
-#include "scene/envelope.h"
+#include "anim/envelope.h"
 
 struct MemoryFile;
 struct Scene;

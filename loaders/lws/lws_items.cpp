@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "actions/action_item.h"
+#include "scene/action_item.h"
 #include "loaders/lwo/lwo_loader.h"
 #include "loaders/lws/lws_fields.h"
 #include "loaders/lws/lws_loader.h"

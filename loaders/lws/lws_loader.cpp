@@ -9,7 +9,7 @@
 
 #include "loaders/lws/lws_fields.h"
 #include "scene/scene.h"
-#include "system/debug_system.h"
+#include "system/log/debug_system.h"
 #include "system/system.h"
 #include "vfs/file_system.h"
 #include "vfs/memory_file.h"

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "scene/envelope.h"
+#include "anim/envelope.h"
 
 class FileSystem;
 class System;

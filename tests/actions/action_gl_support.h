@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "actions/action_item.h"
+#include "scene/action_item.h"
 #include "gl_offscreen.h"
 #include "resources/texture.h"
 #include "scene/scene.h"

@@ -18,7 +18,8 @@
 #include "actions/act_pip.h"
 #include "actions/act_sfx.h"
 #include "actions/act_sps.h"
-#include "actions/action_item.h"
+#include "actions/action_kinds.h"
+#include "scene/action_item.h"
 #include "actions/music_channels.h"
 #include "gl_offscreen.h"
 #include "tests/lws/lws_test_support.h"
@@ -262,6 +263,55 @@ TEST(ActionPhaseTable, EveryKindWordHasItsPhase) {
                                                      {"ACTCAM ", 0}, {"", 0},        {nullptr, 0}};
     for (const auto& [word, phase] : table) EXPECT_EQ(ActionPhase(word), phase) << (word ? word : "(null)");
     EXPECT_EQ(CreateActionItem("NOPE", "1 2 3", nullptr, nullptr), nullptr);
+}
+
+// A kind of a program's own: it keeps what the reader handed it.
+struct OwnItem : ActionItem {
+    bool Parse(const char* text, FileSystem*, Scene* owner) override {
+        arguments = text;
+        scene = owner;
+        return true;
+    }
+    void Render(SceneObject*, float) override {}
+    void Delete() override {}
+    std::string arguments;
+    Scene* scene = nullptr;
+};
+
+class KindTable : public LwsTest {
+protected:
+    // Every other test reads with the engine's kinds.
+    void TearDown() override {
+        RegisterActionItems();
+        LwsTest::TearDown();
+    }
+};
+
+TEST_F(KindTable, AProgramsOwnTableDecidesWhichNullsCarryItems) {
+    static const ActionKind kOwn[] = {{"MYKIND", 2, [] { return static_cast<ActionItem*>(new OwnItem()); }}};
+    SetActionKinds(kOwn, 1);
+    lws::SceneWriter writer;
+    writer.AddNullObject("MYKIND 7 8");
+    writer.AddNullObject("ACTCAM 1 2");  // not in this table
+    ASSERT_TRUE(Load(writer));
+    ASSERT_EQ(scene.objectCount(), 2u);
+    auto* own = dynamic_cast<OwnItem*>(scene.objects[0]->action);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(scene.objects[0]->actionPhase, 2);
+    EXPECT_EQ(own->arguments, " 7 8");
+    EXPECT_EQ(own->scene, &scene);
+    EXPECT_EQ(scene.objects[1]->action, nullptr);
+    EXPECT_EQ(scene.objects[1]->actionPhase, 0);
+}
+
+TEST_F(KindTable, WithoutATableEveryNullIsPlain) {
+    SetActionKinds(nullptr, 8);
+    lws::SceneWriter writer;
+    writer.AddNullObject("ACTCAM 1 2");
+    ASSERT_TRUE(Load(writer));
+    ASSERT_EQ(scene.objectCount(), 1u);
+    EXPECT_EQ(scene.objects[0]->action, nullptr);
+    EXPECT_EQ(ActionPhase("ACTCAM"), 0);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "actions/act_mod.h"
 #include "actions/act_mvol.h"
 #include "actions/act_sfx.h"
-#include "actions/action_item.h"
+#include "scene/action_item.h"
 #include "actions/music_channels.h"
 #include "gl_offscreen.h"
 #include "sound/mixer.h"

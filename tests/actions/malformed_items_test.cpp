@@ -13,7 +13,7 @@
 #include "actions/act_bamm.h"
 #include "actions/act_pip.h"
 #include "actions/act_sps.h"
-#include "actions/action_item.h"
+#include "scene/action_item.h"
 #include "actions/music_channels.h"
 #include "gl_offscreen.h"
 #include "resources/texture.h"

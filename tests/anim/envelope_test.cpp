@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/envelope.h"
+#include "anim/envelope.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "actions/action_item.h"
+#include "scene/action_item.h"
 #include "fixture_files.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "actions/action_kinds.h"
 #include "system/platform/platform.h"
 
 namespace fuzz {
@@ -14,6 +15,7 @@ void NoBox(platform::Window*, const char*, const char*, platform::BoxIcon) {}
 System& TheSystem() {
     static System* system = [] {
         platform::SetMessageBoxHook(NoBox);
+        RegisterActionItems();  // scenes read as the demo reads them
         auto* made = new System();  // lives until exit, like the engine's own
         made->SetFrameRate(30);
         made->settings.width = 640;

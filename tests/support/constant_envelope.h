@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "scene/envelope.h"
+#include "anim/envelope.h"
 
 inline std::unique_ptr<Envelope> Constant(float value) {
     auto envelope = std::make_unique<Envelope>();

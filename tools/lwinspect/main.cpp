@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "actions/action_kinds.h"
 #include "loaders/lwo/lwo_loader.h"
 #include "scene/scene.h"
 #include "scene_json.h"
@@ -190,6 +191,7 @@ int main(int argc, char** argv) {
         Scene scene;
         scene.Attach(&system);
         if (inspection.kind == lwinspect::FileKind::Scene) {
+            RegisterActionItems();  // read the scene as the demo reads it
             inspection.result = scene.Load(&fileSystem, name.c_str());
         } else {
             LwoLoader loader;

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "actions/action_kinds.h"
 #include "lwview/png_file.h"
 #include "offscreen/egl_pbuffer.h"
 #include "scene/scene.h"
@@ -63,6 +64,7 @@ bool MountSource(const Options& options, FileSystem* fileSystem, std::FILE* erro
 bool LoadScene(const Options& options, System* system, FileSystem* fileSystem, Scene* scene, std::FILE* out,
                std::FILE* errors) {
     scene->Attach(system);
+    RegisterActionItems();  // read the scene as the demo reads it
     const bool loaded = scene->Load(fileSystem, options.scene.c_str());
     std::fprintf(out,
                  "lwview: %s: reader result %s; %u objects, %u surfaces, %u cameras, %u lights; frames %g to %g at "

@@ -1,7 +1,7 @@
 // The setup dialog offered before the engine starts.
 
-#include "system/platform/setup_dialog_window.h"
-#include "system/setup_dialog_model.h"
+#include "system/setup/setup_dialog_window.h"
+#include "system/setup/setup_dialog_model.h"
 #include "system/system.h"
 
 // Main thread, before Init: the dialog's toolkit must have the display

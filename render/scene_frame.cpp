@@ -5,7 +5,7 @@
 
 #include <GL/gl.h>
 
-#include "actions/action_item.h"
+#include "scene/action_item.h"
 #include "scene/scene.h"
 
 namespace {

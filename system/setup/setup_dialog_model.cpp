@@ -1,4 +1,4 @@
-#include "system/setup_dialog_model.h"
+#include "system/setup/setup_dialog_model.h"
 
 #include <cstdio>
 

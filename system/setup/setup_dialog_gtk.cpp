@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "system/platform/setup_dialog_window.h"
+#include "system/setup/setup_dialog_window.h"
 
 namespace platform {
 

@@ -1,7 +1,9 @@
 #pragma once
 // Scripted effects placed in scene files as null objects: a null whose name
-// is one of the eight ACT words carries an item that its animated channels
-// drive while the scene plays.
+// is a kind word carries an item that its animated channels drive while the
+// scene plays. The scene runs its items through this base; which words are
+// kinds is a table the program sets (the engine's eight ACT kinds:
+// RegisterActionItems in actions/action_kinds.h).
 
 #include <cstdint>
 
@@ -25,8 +27,21 @@ public:
     virtual bool Parse(const char* arguments, FileSystem* fileSystem, Scene* scene) = 0;
 };
 
-// Phase of a kind word: 1 (before the projection is loaded), 2 (after the
-// transparent pass), 0 when the word is no kind word. Exact and
+// One kind of action item: the word that names it on a null, the phase it
+// runs in (1 before the projection is loaded, 2 after the transparent pass)
+// and how to make one.
+struct ActionKind {
+    const char* word;
+    uint8_t phase;
+    ActionItem* (*make)();
+};
+
+// The kinds the scene reader recognises from now on: `count` entries of
+// `kinds`, which must outlive every load (a table of static storage). It
+// replaces the earlier table; with none set, no null carries an item.
+void SetActionKinds(const ActionKind* kinds, uint32_t count);
+
+// Phase of a kind word, 0 when the word is no kind word. Exact and
 // case-sensitive.
 uint8_t ActionPhase(const char* kindWord);
 

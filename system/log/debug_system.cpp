@@ -1,4 +1,4 @@
-#include "system/debug_system.h"
+#include "system/log/debug_system.h"
 
 #ifdef ROROZ_DEBUG_LOG
 const char* const DebugLogPath = ROROZ_LOG_PATH;

@@ -3,7 +3,7 @@
 // is built on the desktop's own toolkit (GTK), which only the programs that
 // offer the dialog link. Implemented in setup_dialog_gtk.cpp.
 
-#include "system/setup_dialog_model.h"
+#include "system/setup/setup_dialog_model.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // The setup dialog's rules, driven through its dialog procedure as the
 // window system would drive it, without any display.
 
-#include "system/setup_dialog_model.h"
+#include "system/setup/setup_dialog_model.h"
 
 #include <gtest/gtest.h>
 

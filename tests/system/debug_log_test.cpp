@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "system/debug_system.h"
+#include "system/log/debug_system.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,7 +1,5 @@
 #include "actions/act_bamm.h"
 
-#include <GL/gl.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,6 +7,7 @@
 
 #include "actions/truncate.h"
 #include "loaders/lws/lws_fields.h"
+#include "render/sprite_frame.h"
 #include "resources/texture.h"
 #include "scene/scene.h"
 #include "system/system.h"
@@ -99,29 +98,7 @@ void ActBamm::Render(SceneObject* owner, float time) {
     if (f == static_cast<uint32_t>(frameCount)) return;
 
     const Texture* texture = colorFrames[f].surface->layers[0]->texture;
-    glDisable(GL_LIGHTING);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(owner->position.x, owner->position.y, -owner->position.z);
-    glScalef(size, size, size);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture ? texture->glName : 0);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.0f);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(-0.5f, 0.5f, 0.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(-0.5f, -0.5f, 0.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(0.5f, -0.5f, 0.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(0.5f, 0.5f, 0.0f);
-    glEnd();
-    glEnable(GL_LIGHTING);
+    DrawSpriteFrame(owner->position, size, texture ? texture->glName : 0);
 }
 
 void ActBamm::Delete() {

@@ -1,9 +1,8 @@
 #include "actions/act_pip.h"
 
-#include <GL/gl.h>
-
 #include "actions/truncate.h"
 #include "loaders/lws/lws_fields.h"
+#include "render/frame_copy.h"
 #include "resources/texture.h"
 #include "scene/scene.h"
 #include "system/system.h"
@@ -43,17 +42,10 @@ void ActPip::Render(SceneObject* owner, float time) {
 
     // The inset is drawn and copied at the texture's own size, also when the
     // picture is scaled into a larger screen: from the picture's corner on.
-    const int left = system->drawArea.x;
-    const int bottomRow = system->drawArea.y + kBottom;
-    glViewport(left, bottomRow, size, size);
-    scene->RenderFromCamera(time, camera);
-
-    glBindTexture(GL_TEXTURE_2D, surface->layers[0]->texture->glName);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, left, bottomRow, size, size);
+    const FrameSquare square{system->drawArea.x, system->drawArea.y + kBottom, size};
+    RenderIntoTexture(*scene, camera, time, square, surface->layers[0]->texture->glName);
 
     const float bottom = (static_cast<float>(system->settings.height) - static_cast<float>(current->viewportHeight)) * 0.5f;
     system->Viewport(0, TruncateToInt(bottom), static_cast<int>(current->viewportWidth), current->viewportHeight);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    ClearColourAndDepth();
 }

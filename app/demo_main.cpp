@@ -5,14 +5,13 @@
 
 #include "app/demo_main.h"
 
-#include <GL/gl.h>
-
 #include "app/demo_load.h"
 #include "app/demo_phases.h"
 #include "app/demo_trace.h"
 #include "app/globals.h"
 #include "app/picture_names.h"
-#include "app/screen_quad.h"
+#include "render/picture_screen.h"
+#include "render/screen_quad.h"
 #include "sound/sound_library.h"
 
 namespace {
@@ -28,14 +27,11 @@ public:
     uint32_t MusicPosition() override { return snd::ChannelGetPosition(mainMusic.music); }
     float Time() override { return engineSystem.GetTime(); }
     void SetTime(float time) override { engineSystem.SetTime(time); }
-    void ClearToBlack() override {
-        glClearColor(0, 0, 0, 0);
-        engineSystem.Clear();
-    }
+    void ClearToBlack() override { ClearScreenToBlack(engineSystem); }
     void Swap() override { engineSystem.Swap(); }
     void DrawPicture() override { DrawPictureFrame(); }
     void StartFlickerFrame() override { LoadScreenModelView(); }
-    void BindPicture(uint32_t glName) override { glBindTexture(GL_TEXTURE_2D, glName); }
+    void BindPicture(uint32_t glName) override { ::BindPicture(glName); }
     void DrawFlickerFrame(bool flash) override { ::DrawFlickerFrame(engineSystem, flash); }
     void RenderScene(Scene& scene, float time) override { scene.Render(time); }
 };
@@ -46,11 +42,9 @@ EngineHost host;
 // every eighth row of the music, until the music reaches `endOrder`.
 void PictureFlicker(Texture* first, Texture* second, uint32_t endOrder) {
     DemoTrace("flicker until order %u", endOrder);
-    glDisable(GL_LIGHTING);
-    LoadScreenMatrices();
-    glEnable(GL_TEXTURE_2D);
+    SetUpPictureScreen();
     FlickerLoop(host, first->glName, second->glName, endOrder);
-    glEnable(GL_LIGHTING);
+    EndPictureScreen();
 }
 
 // The cube scene, restarted every 200 engine frames, until `endOrder`.
@@ -83,10 +77,8 @@ int DemoMain(RunFlagsWord* flags) {
     Texture* flickerB[2] = {pictures[demo::kFlickerBFirst], pictures[demo::kFlickerBSecond]};
 
     DemoTrace("title");
-    glDisable(GL_LIGHTING);
-    LoadScreenMatrices();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, demo::PictureName(demo::kTitlePicture));
+    SetUpPictureScreen();
+    BindPicture(demo::PictureName(demo::kTitlePicture));
     TitleLoop(host);
 
     PictureFlicker(flickerA[0], flickerA[1], 3);
@@ -108,7 +100,7 @@ int DemoMain(RunFlagsWord* flags) {
 
     DemoTrace("credits");
     LoadScreenMatrices();
-    glBindTexture(GL_TEXTURE_2D, demo::PictureName(demo::kCreditsPicture));
+    BindPicture(demo::PictureName(demo::kCreditsPicture));
     CreditsLoop(host);
 
     fileSystem.ReleaseFiles();

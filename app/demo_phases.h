@@ -2,8 +2,8 @@
 // The frame loops of the demo's phases: when a frame is drawn and presented,
 // when a picture switches, and when a phase ends, by the engine clock and the
 // position of the main music. What a frame draws comes from the host: the
-// demo's host draws with GL (demo_main.cpp); tests give one that records.
-// The GL set-up before and after each loop stays with the demo.
+// demo's host draws through render/ (demo_main.cpp); tests give one that
+// records. The set-up before and after each loop stays with the demo.
 
 #include <cstdint>
 

@@ -1,4 +1,5 @@
-// Scenes drawn with an offscreen context and read back pixel by pixel.
+// Scenes, and the unit quad the flat pictures are drawn on, drawn with an
+// offscreen context and read back pixel by pixel.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/screen_quad.h"
 #include "resources/texture.h"
 #include "scene/scene.h"
 #include "tests/support/constant_envelope.h"
@@ -255,6 +257,124 @@ TEST_F(DrawTest, DegenerateGeometryRendersWithoutFault) {
     scene.Precalc(nullptr);
     Frame();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// ---------------------------------------------------------------- unit quad
+
+// The unit quad under the screen matrices, unlit, on a frame cleared to
+// dark grey; textured with 2 x 2 texels of four colours, one per quarter.
+class ScreenQuadTest : public ::testing::Test {
+protected:
+    static constexpr Rgba Red{255, 0, 0, 255}, Green{0, 255, 0, 255}, Blue{0, 0, 255, 255},
+        White{255, 255, 255, 255}, Background{40, 40, 40, 255};
+
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok()) << gl.error();
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glClearColor(40 / 255.0f, 40 / 255.0f, 40 / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // Row 0 (t near 0): red, green; row 1 (t near 1): blue, white.
+        const uint8_t texels[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 2, 2, 0, GL_RGB, GL_UNSIGNED_BYTE, texels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glColor4f(1, 1, 1, 1);
+    }
+
+    void TearDown() override { glDeleteTextures(1, &texture); }
+
+    GlOffscreen gl{64, 64};
+    GLuint texture = 0;
+};
+
+// What a pixel of the frame must show when the quad fills `viewport` (x, y
+// from the bottom left, width, height) and its quarters are `quarters`: top
+// left, top right, bottom left, bottom right.
+Rgba Expected(int x, int row, const std::array<int, 4>& viewport, const std::array<Rgba, 4>& quarters,
+              int frameHeight) {
+    const int y = frameHeight - 1 - row;  // GL's rows count from the bottom
+    const auto [left, bottom, width, height] = viewport;
+    if (x < left || x >= left + width || y < bottom || y >= bottom + height) return {40, 40, 40, 255};
+    const bool right = x - left >= width / 2;
+    const bool top = y - bottom >= height / 2;
+    return quarters[(top ? 0 : 2) + (right ? 1 : 0)];
+}
+
+TEST_F(ScreenQuadTest, CoversTheViewportWithTheTextureTheWayRoundAsked) {
+    struct Case {
+        const char* name;
+        QuadTexCoords coords;
+        std::array<int, 4> viewport;
+        std::array<Rgba, 4> quarters;  // top left, top right, bottom left, bottom right
+    };
+    const Case cases[] = {
+        {"t up, whole frame", QuadTexCoords::TUp, {0, 0, 64, 64}, {Blue, White, Red, Green}},
+        {"t down, whole frame", QuadTexCoords::TDown, {0, 0, 64, 64}, {Red, Green, Blue, White}},
+        {"t up, part of the frame", QuadTexCoords::TUp, {16, 8, 32, 40}, {Blue, White, Red, Green}},
+        {"t down, part of the frame", QuadTexCoords::TDown, {6, 20, 40, 24}, {Red, Green, Blue, White}},
+    };
+    glEnable(GL_TEXTURE_2D);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glViewport(c.viewport[0], c.viewport[1], c.viewport[2], c.viewport[3]);
+        LoadScreenMatrices();
+        DrawUnitQuad(c.coords);
+        const PixelImage image = gl.ReadPixels();
+        ASSERT_EQ(image.width, 64);
+        int wrong = 0;
+        for (int row = 0; row < image.height; ++row) {
+            for (int x = 0; x < image.width; ++x) {
+                const Rgba want = Expected(x, row, c.viewport, c.quarters, image.height);
+                if (image.At(x, row) != want && wrong++ < 3)
+                    ADD_FAILURE() << "pixel " << x << ", row " << row << ": " << image.At(x, row) << ", want " << want;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pixels unlike the texture's quarter or the background";
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(ScreenQuadTest, FrontFacesTheViewerAndLeavesModelViewSelected) {
+    glViewport(0, 0, 64, 64);
+    glEnable(GL_CULL_FACE);
+    for (const GLenum culled : {GLenum(GL_BACK), GLenum(GL_FRONT)}) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glCullFace(culled);
+        LoadScreenMatrices();
+        GLint mode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        EXPECT_EQ(mode, GL_MODELVIEW);
+        DrawUnitQuad(QuadTexCoords::None);
+        const Rgba centre = gl.ReadPixels().At(32, 32);
+        EXPECT_EQ(centre, culled == GL_BACK ? White : Background) << (culled == GL_BACK ? "back" : "front") << " culled";
+    }
+    glDisable(GL_CULL_FACE);
+}
+
+TEST_F(ScreenQuadTest, OnlyTexturedQuadsChangeTheCurrentTextureCoordinate) {
+    struct Case {
+        QuadTexCoords coords;
+        std::array<float, 2> after;  // the last corner's (top right), or what was there before
+    };
+    const Case cases[] = {
+        {QuadTexCoords::None, {0.25f, 0.75f}},
+        {QuadTexCoords::TUp, {1, 1}},
+        {QuadTexCoords::TDown, {1, 0}},
+    };
+    LoadScreenMatrices();
+    for (const Case& c : cases) {
+        glTexCoord2f(0.25f, 0.75f);
+        DrawUnitQuad(c.coords);
+        GLfloat current[4] = {};
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, current);
+        EXPECT_FLOAT_EQ(current[0], c.after[0]) << static_cast<int>(c.coords);
+        EXPECT_FLOAT_EQ(current[1], c.after[1]) << static_cast<int>(c.coords);
+    }
 }
 
 }  // namespace

@@ -13,9 +13,15 @@
 
 namespace {
 
+// Static storage, as in every program on the engine: the window is not
+// destroyed on the normal path and goes with the process. `played` is the
+// one each test runs; the other is made first, as a program's other
+// objects may be.
+System madeBefore;
+System played;
+
 // What the routines saw, on the render thread.
 struct Seen {
-    System* system = nullptr;  // the System the test runs
     RunFlagsWord* flags = nullptr;
     bool contextCurrent = false;
     bool systemHasContext = false;
@@ -29,10 +35,10 @@ Seen seen;
 int Main(RunFlagsWord* flags) {
     seen.flags = flags;
     seen.contextCurrent = platform::HasCurrentGLContext();
-    seen.systemHasContext = seen.system->glContext != nullptr;
+    seen.systemHasContext = played.glContext != nullptr;
     for (int i = 0; i < 3 && flags->load() == 0; ++i) {
-        seen.system->Clear();
-        seen.system->Swap();
+        played.Clear();
+        played.Swap();
         ++seen.frames;
     }
     seen.mainDone = true;
@@ -41,7 +47,7 @@ int Main(RunFlagsWord* flags) {
 
 void Cleanup() {
     seen.cleanupAfterMain = seen.mainDone;
-    seen.contextGoneAtCleanup = seen.system->glContext == nullptr;
+    seen.contextGoneAtCleanup = played.glContext == nullptr;
 }
 
 Settings WindowSettings() {
@@ -52,7 +58,7 @@ Settings WindowSettings() {
     return settings;
 }
 
-void ExpectPlayedOn(const System& system) {
+void ExpectPlayed() {
     EXPECT_EQ(seen.flags, &RunFlags);
     EXPECT_TRUE(seen.contextCurrent);
     EXPECT_TRUE(seen.systemHasContext);
@@ -60,36 +66,29 @@ void ExpectPlayedOn(const System& system) {
     EXPECT_TRUE(seen.cleanupAfterMain);
     EXPECT_TRUE(seen.contextGoneAtCleanup);
     EXPECT_EQ(RunFlags.load(), uint32_t{RenderDone | CloseRequested});
-    EXPECT_FALSE(system.startFailed);
+    EXPECT_FALSE(played.startFailed);
+    EXPECT_EQ(madeBefore.glContext, nullptr);
 }
 
 TEST(SystemRun, PlaysOnItsOwnSystemWhenOthersAreMadeAroundIt) {
-    System before;
-    System played;
     seen = Seen{};
-    seen.system = &played;
     Settings settings = WindowSettings();
     ASSERT_EQ(played.Init("system run test", &settings), 0) << "no window (run under xvfb-run)";
     System after;  // made between Init and Run; it has no window
     played.SetFrameRate(30);
     EXPECT_EQ(played.Run(Main, Cleanup), 0);
     played.Done();
-    ExpectPlayedOn(played);
-    EXPECT_EQ(before.glContext, nullptr);
+    ExpectPlayed();
     EXPECT_EQ(after.glContext, nullptr);
 }
 
 TEST(SystemRun, EntryRoutineRunsTheSystemItIsGivenUnderItsName) {
-    System other;  // made first, as a program's other objects may be
-    System played;
     seen = Seen{};
-    seen.system = &played;
     Settings settings = WindowSettings();
     EXPECT_EQ(EntryRoutine(played, settings, "entry routine test", Main, Cleanup), 0);
-    ExpectPlayedOn(played);
+    ExpectPlayed();
     EXPECT_STREQ(played.className, "entry routine test");
     EXPECT_EQ(played.msPerFrame, 33u);
-    EXPECT_EQ(other.glContext, nullptr);
 }
 
 }  // namespace

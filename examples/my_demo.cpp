@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <roroz/actions/action_kinds.h>
 #include <roroz/scene/scene.h>
 #include <roroz/sound/sound_system.h>
 #include <roroz/system/entry_routine.h>
@@ -73,6 +74,10 @@ int DemoMain(RunFlagsWord* flags) {
         return 0;
     }
     music.Load(files.Open(moduleFile));
+    // Null objects named ACTCAM, ACTFADE, ... carry the engine's action
+    // items once their kinds are registered (a table of one's own kinds can
+    // be set instead, SetActionKinds in scene/action_item.h).
+    RegisterActionItems();
     scene.Attach(&demoSystem);
     if (!scene.Load(&files, sceneFile))
         std::fprintf(stderr, "my_demo: %s: the scene reader stopped early; playing what it read\n", sceneFile);

@@ -42,19 +42,32 @@ export SDL_AUDIODRIVER=dummy
 # A data file entry may claim up to 4 GiB unpacked plus its 600-byte zero
 # tail; the claim is reserved (calloc of untouched pages), so the malloc
 # limit sits just above it while the RSS limit catches memory really used.
-failed=0
-printf '%-9s %12s %8s %8s %7s %s\n' target executions cov ft corpus result
+# The targets run FUZZ_JOBS at a time, each on its own scratch copy; the
+# table below comes in the order of the targets once all have ended.
+run_target() {
+  local target=$1 dir="$work/$1"
+  local dict=()
+  [ -f "$top/tests/fuzz/dict/$target.dict" ] && dict=(-dict="$top/tests/fuzz/dict/$target.dict")
+  "$build/tests/fuzz/fuzz_$target" "$dir/corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=2 \
+    -rss_limit_mb=2048 -malloc_limit_mb=4200 -print_final_stats=1 -artifact_prefix="$dir/findings/" \
+    >"$dir/log" 2>&1
+  echo $? >"$dir/rc"
+}
 for target in "${targets[@]}"; do
   dir="$work/$target"
   rm -rf "$dir"
   mkdir -p "$dir/corpus" "$dir/findings"
   cp "$top/tests/fuzz/corpus/$target/"* "$dir/corpus/" 2>/dev/null
-  dict=()
-  [ -f "$top/tests/fuzz/dict/$target.dict" ] && dict=(-dict="$top/tests/fuzz/dict/$target.dict")
-  "$build/tests/fuzz/fuzz_$target" "$dir/corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=2 \
-    -rss_limit_mb=2048 -malloc_limit_mb=4200 -print_final_stats=1 -artifact_prefix="$dir/findings/" \
-    >"$dir/log" 2>&1
-  rc=$?
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+  run_target "$target" &
+done
+wait
+
+failed=0
+printf '%-9s %12s %8s %8s %7s %s\n' target executions cov ft corpus result
+for target in "${targets[@]}"; do
+  dir="$work/$target"
+  rc=$(cat "$dir/rc" 2>/dev/null || echo 1)
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/log" | grep -o '[0-9]*$' | tail -1)
   last=$(grep -E '^#[0-9]+' "$dir/log" | tail -1)
   cov=$(grep -o 'cov: [0-9]*' <<<"$last" | grep -o '[0-9]*$')
@@ -62,7 +75,7 @@ for target in "${targets[@]}"; do
   corpus=$(ls "$dir/corpus" | wc -l)
   findings=$(ls "$dir/findings" | wc -l)
   result=ok
-  if [ $rc -ne 0 ] || [ "$findings" -ne 0 ]; then
+  if [ "$rc" -ne 0 ] || [ "$findings" -ne 0 ]; then
     result="FOUND $(ls "$dir/findings" | tr '\n' ' ')(log: $dir/log)"
     failed=1
   fi

@@ -17,7 +17,7 @@
 #include "app/demo_load.h"
 #include "app/entry.h"
 #include "app/globals.h"
-#include "offscreen/egl_pbuffer.h"
+#include "system/platform/egl_pbuffer.h"
 #include "sound/sound_device.h"
 #include "system/fixed_gl_state.h"
 #include "vfs/data_file_directory.h"

@@ -34,7 +34,7 @@
 
 #include "bench_scene.h"
 #include "floor_frame.h"
-#include "offscreen/egl_pbuffer.h"
+#include "system/platform/egl_pbuffer.h"
 #include "resources/texture.h"
 #include "scene/scene.h"
 #include "system/fixed_gl_state.h"

@@ -12,7 +12,7 @@
 #include "fixture_files.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
-#include "offscreen/egl_pbuffer.h"
+#include "system/platform/egl_pbuffer.h"
 #include "scene/scene.h"
 
 namespace {

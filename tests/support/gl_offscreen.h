@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "offscreen/egl_pbuffer.h"
+#include "system/platform/egl_pbuffer.h"
 
 struct Rgba {
     uint8_t r, g, b, a;

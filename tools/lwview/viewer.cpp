@@ -10,7 +10,7 @@
 
 #include "actions/action_kinds.h"
 #include "lwview/png_file.h"
-#include "offscreen/egl_pbuffer.h"
+#include "system/platform/egl_pbuffer.h"
 #include "scene/scene.h"
 #include "system/fixed_gl_state.h"
 #include "system/mount_report.h"

@@ -1,4 +1,4 @@
-#include "offscreen/egl_pbuffer.h"
+#include "system/platform/egl_pbuffer.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>

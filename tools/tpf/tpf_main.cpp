@@ -1,7 +1,9 @@
 // tpf: packs, lists and unpacks the engine's data files.
 //
-//   tpf pack [--store] OUT.DAT FILE...   bzip2 entries (or stored ones), named
-//                                         by each file's base name
+//   tpf pack [--store] [--prepare] OUT.DAT FILE...
+//                                         bzip2 entries (or stored ones), named
+//                                         by each file's base name; --prepare
+//                                         runs lwprep's conversion on .lwo files
 //   tpf list A.DAT                        one line per entry
 //   tpf extract A.DAT DIR                 every entry into DIR
 //
@@ -20,6 +22,7 @@
 #include <system_error>
 #include <vector>
 
+#include "lwprep/prepare.h"
 #include "tpf/writer.h"
 #include "vfs/data_file.h"
 #include "vfs/data_file_directory.h"
@@ -31,7 +34,7 @@ namespace {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: tpf pack [--store] OUT.DAT FILE...\n"
+                 "usage: tpf pack [--store] [--prepare] OUT.DAT FILE...\n"
                  "       tpf list A.DAT\n"
                  "       tpf extract A.DAT DIR\n");
 }
@@ -66,10 +69,13 @@ bool ReadFile(const fs::path& path, std::vector<uint8_t>* bytes) {
 
 int Pack(const std::vector<std::string>& args) {
     bool store = false;
+    bool prepare = false;
     std::vector<std::string> rest;
     for (const std::string& arg : args) {
         if (arg == "--store") {
             store = true;
+        } else if (arg == "--prepare") {
+            prepare = true;
         } else {
             rest.push_back(arg);
         }
@@ -95,6 +101,20 @@ int Pack(const std::vector<std::string>& args) {
             return 1;
         }
         if (!ReadFile(input, &entry.content)) return 1;
+        if (prepare && Lower(input.extension().string()) == ".lwo") {
+            // The same conversion as lwprep, so the packed objects are ones
+            // the engine's reader takes.
+            std::vector<uint8_t> prepared;
+            lwprep::Report report;
+            std::string error;
+            if (!lwprep::Prepare(entry.content, &prepared, &report, &error)) {
+                std::fprintf(stderr, "tpf: %s: %s\n", rest[i].c_str(), error.c_str());
+                return 1;
+            }
+            std::printf("%s: prepared (%u polygons triangulated, %u maps dropped, %u projections baked)\n",
+                        rest[i].c_str(), report.polygonsTriangulated, report.mapsDropped, report.projectionsBaked);
+            entry.content = std::move(prepared);
+        }
         entries.push_back(std::move(entry));
     }
     try {

@@ -1,5 +1,7 @@
 #include "app/demo_load.h"
 
+#include <string>
+
 #include "actions/action_kinds.h"
 #include "actions/music_channels.h"
 #include "app/demo_files.h"
@@ -7,9 +9,15 @@
 #include "app/picture_names.h"
 #include "system/mount_report.h"
 
+namespace {
+std::string dataFile = demo::kDataFile;
+}
+
+void SetDemoDataFile(const char* path) { dataFile = path ? path : demo::kDataFile; }
+
 void DemoLoad() {
     RegisterActionItems();  // the scenes' ACT nulls carry their items
-    if (!fileSystem.Mount(SourceKind::DataFile, demo::kDataFile, nullptr, 0)) ReportMountError(fileSystem);
+    if (!fileSystem.Mount(SourceKind::DataFile, dataFile.c_str(), nullptr, 0)) ReportMountError(fileSystem);
     for (Texture*& picture : pictures) picture = new Texture();
     for (int i = 0; i < demo::kPictureCount; ++i) {
         pictures[i]->glName = demo::PictureName(static_cast<demo::PictureSlot>(i));

@@ -4,3 +4,7 @@
 // (picture_names.h), the main music (started at once), and the four scenes
 // attached, loaded and precalculated. Render thread, GL context current.
 void DemoLoad();
+
+// The data file DemoLoad mounts: demo::kDataFile in the working directory
+// unless a program chose another before the run.
+void SetDemoDataFile(const char* path);

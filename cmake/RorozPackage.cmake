@@ -17,10 +17,12 @@ target_include_directories(roroz_package_engine INTERFACE
   $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/roroz>)
 add_library(Roroz::engine ALIAS roroz_package_engine)
 
-# The setup dialog (System::ShowSetupDialog) is separate: it brings GTK.
+# The setup dialog (System::ShowSetupDialog) is separate: it brings GTK; so
+# is the video capture (CaptureRoutine): it brings libav*.
 set_target_properties(roroz_setup_dialog PROPERTIES EXPORT_NAME setup_dialog)
+set_target_properties(roroz_capture PROPERTIES EXPORT_NAME capture)
 
-install(TARGETS roroz_package_engine ${ROROZ_ENGINE_LIBRARIES} roroz_setup_dialog
+install(TARGETS roroz_package_engine ${ROROZ_ENGINE_LIBRARIES} roroz_setup_dialog roroz_capture
   EXPORT RorozTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -52,5 +54,5 @@ foreach(folder system sound vfs resources scene loaders anim render actions)
 endforeach()
 
 # The demo and the tools.
-install(TARGETS roroz roroz-setup tpf lwview lwinspect make_demo_data write_demo_module
+install(TARGETS roroz roroz-setup roroz-capture tpf lwview lwinspect make_demo_data write_demo_module
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -5,6 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libfreeimage-dev libbz2-dev libopenmpt-dev libsndfile1-dev
   libgtk-3-dev libxfixes-dev
+  libavcodec-dev libavformat-dev libswscale-dev
   libgl1-mesa-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils bzip2

@@ -38,9 +38,9 @@ if nm -C --defined-only "$prefix"/lib/*.a 2>/dev/null | grep -E "$demo_names"; t
   echo "package check: the engine's libraries define the demo's names above" >&2
   exit 1
 fi
-# Nor do the tools (every program but the demo's two).
+# Nor do the tools (every program but the demo's three).
 for tool in "$prefix"/bin/*; do
-  case "$(basename "$tool")" in roroz | roroz-setup) continue ;; esac
+  case "$(basename "$tool")" in roroz | roroz-setup | roroz-capture) continue ;; esac
   if nm -C --defined-only "$tool" 2>/dev/null | grep -E "$demo_names"; then
     echo "package check: $(basename "$tool") holds the demo's names above" >&2
     exit 1

@@ -81,7 +81,7 @@ bool OpenSdlOutput(uint32_t frequency) {
 bool Init(int id, uint32_t frequency, uint32_t flags) {
     (void)flags;
     if (device.started || frequency == 0) return false;
-    if (id != DefaultOutput && id != NullOutput) return false;
+    if (id != DefaultOutput && id != NullOutput && id != OfflineOutput) return false;
     Mixer& mixer = TheMixer();
     mixer.Reset();
     mixer.SetFrequency(frequency);
@@ -92,6 +92,8 @@ bool Init(int id, uint32_t frequency, uint32_t flags) {
             mixer.Reset();
             return false;
         }
+    } else if (id == OfflineOutput) {
+        mixer.SetOutputBuffering({});
     } else {
         mixer.SetOutputBuffering({1, NullBufferFrames});
         device.quit = false;
@@ -129,7 +131,7 @@ void Free() {
         SDL_CloseAudioDevice(device.sdl);
         device.sdl = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    } else {
+    } else if (device.id == NullOutput) {
         device.quit = true;
         if (device.nullThread.joinable()) device.nullThread.join();
     }
@@ -138,5 +140,17 @@ void Free() {
 }
 
 bool Started() { return device.started; }
+
+bool MixOffline(float* out, uint32_t frames) {
+    if (!device.started || device.id != OfflineOutput) return false;
+    // In slices: the mixer counts frames in an int.
+    constexpr uint32_t Slice = 1u << 16;
+    for (uint32_t done = 0; done < frames;) {
+        const uint32_t n = std::min(Slice, frames - done);
+        TheMixer().Render(out + static_cast<size_t>(done) * 2, static_cast<int>(n));
+        done += n;
+    }
+    return true;
+}
 
 }  // namespace snd

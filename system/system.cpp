@@ -20,6 +20,22 @@ bool cursorHidden = false;
 
 System::~System() { debugSystem.Close(); }
 
+int System::InitOffline(const char* name, Settings* callerRecord) {
+    settings = *callerRecord;
+    callerSettings = callerRecord;
+    std::snprintf(className, sizeof className, "%s", name ? name : "");
+    window = nullptr;
+    debugSystem.Open(1, DebugLogPath, nullptr);
+    debugSystem.Write(1, "SYSTEM(Init) - VEVE3 Debugging System started...");
+    letterboxHeight = static_cast<int32_t>(static_cast<float>(settings.width) / 16.0f * 9.0f);
+    if (!snd::Init(snd::OfflineOutput, settings.sampleRate, snd::kDeviceFlags)) return 1;
+    snd::Set3DFactors(1.0f, 0.35f, 0.0f);
+    textureCache.Release();
+    mainRoutine = nullptr;
+    cleanupRoutine = nullptr;
+    return 0;
+}
+
 int System::Init(const char* name, Settings* callerRecord) {
     settings = *callerRecord;
     callerSettings = callerRecord;

@@ -13,6 +13,17 @@
 #include "system/run_flags.h"
 #include "system/settings.h"
 
+class System;
+
+// Takes each finished frame in place of a window's swap (an offscreen run
+// that records what is drawn). Called on the drawing thread, GL current,
+// after the clock has advanced for the frame.
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    virtual void FramePresented(System& system) = 0;
+};
+
 class System {
 public:
     System() = default;
@@ -25,6 +36,11 @@ public:
 
     // Main thread. 0 on success, 1 on failure (window or sound device).
     int Init(const char* className, Settings* settings);
+    // The same for a run without window or sound card (a recording): the
+    // sound library's output is the offline one (snd::MixOffline), the caller
+    // makes the GL context and calls the main routine itself. 1 when the
+    // sound library cannot start.
+    int InitOffline(const char* className, Settings* settings);
     // Main thread. Starts the render thread and pumps window events until it
     // reports RenderDone. 1 when no main routine is given, else 0.
     int Run(MainRoutine mainRoutine, CleanupRoutine cleanupRoutine);
@@ -33,6 +49,10 @@ public:
 
     // Frame clock.
     void SetFrameRate(uint32_t rate);
+    // Every presented frame then lasts exactly `milliseconds` of engine time,
+    // whatever real time it took (an offscreen recording); 0 goes back to
+    // real time.
+    void SetFixedFrameTime(double milliseconds);
     // Clears the picture's colour and depth (and keeps any bars black).
     void Clear();
     void Swap();
@@ -54,6 +74,7 @@ public:
     // Clock.
     uint32_t lastTick = 0;
     uint32_t msPerFrame = 0;
+    double fixedFrameMs = 0.0;  // 0: frames last their real time
     uint32_t fpsTick = 0;
     int32_t shownFps = 0;
     int32_t frameCount = 0;
@@ -72,6 +93,9 @@ public:
     DrawArea drawArea;
     DrawArea bars[4];
     int barCount = 0;
+
+    // When set, Swap hands the frame to it instead of presenting the window.
+    FrameSink* frameSink = nullptr;
 
     TextureCache textureCache;
     OverlayFont overlayFont;

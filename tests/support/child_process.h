@@ -25,6 +25,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Running();
+    // Sends SIGINT, as Ctrl-C in a terminal does. False when it has ended.
+    bool Interrupt();
     // Waits up to timeoutMs; true when the child ended, with its exit code
     // (128 + signal number when a signal ended it).
     bool WaitForExit(int timeoutMs, int* exitCode);

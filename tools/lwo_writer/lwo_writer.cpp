@@ -321,3 +321,23 @@ bool ObjectWriter::WriteFile(const std::string& path) const {
 }
 
 }  // namespace lwo
+
+namespace lwo {
+
+void ObjectWriter::BuildInto(std::vector<uint8_t>* out) const {
+    Bytes header;
+    header.Id("FORM");
+    header.U4(formSize_ ? *formSize_ : static_cast<uint32_t>(4 + chunks_.size()));
+    header.Id(formType_);
+    out->clear();
+    out->reserve(header.size() + chunks_.size());
+    out->insert(out->end(), header.data().begin(), header.data().end());
+    out->insert(out->end(), chunks_.data().begin(), chunks_.data().end());
+}
+
+ObjectWriter& ObjectWriter::Reserve(size_t chunkBytes) {
+    chunks_.Reserve(chunkBytes);
+    return *this;
+}
+
+}  // namespace lwo

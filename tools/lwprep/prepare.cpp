@@ -151,6 +151,51 @@ lwo::Bytes SubChunkBytes(const std::vector<SubChunk>& subs) {
     return bytes;
 }
 
+// A large chunk body in big-endian order, written straight into a block
+// sized up front (the writer's byte-by-byte builder costs more than the
+// whole conversion on big objects). Handed to the writer as raw bytes.
+class Body {
+public:
+    explicit Body(size_t capacity) : data_(capacity) {}
+    void U2(uint16_t v) {
+        Room(2);
+        data_[used_++] = static_cast<uint8_t>(v >> 8);
+        data_[used_++] = static_cast<uint8_t>(v);
+    }
+    void U4(uint32_t v) {
+        Room(4);
+        for (int shift = 24; shift >= 0; shift -= 8) data_[used_++] = static_cast<uint8_t>(v >> shift);
+    }
+    void F4(float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        U4(bits);
+    }
+    void VX(uint32_t index) {
+        if (index < 0xFF00) U2(static_cast<uint16_t>(index));
+        else U4(0xFF000000u | (index & 0x00FFFFFFu));
+    }
+    void Id(uint32_t id) { U4(id); }
+    void S0(const std::string& text) {
+        const size_t length = text.size() + 1 + ((text.size() + 1) & 1);
+        Room(length);
+        std::memcpy(&data_[used_], text.c_str(), text.size() + 1);
+        if (length > text.size() + 1) data_[used_ + length - 1] = 0;
+        used_ += length;
+    }
+    lwo::Bytes Bytes() {
+        data_.resize(used_);
+        return lwo::Bytes(std::move(data_));
+    }
+
+private:
+    void Room(size_t n) {
+        if (used_ + n > data_.size()) data_.resize((used_ + n) * 2);
+    }
+    std::vector<uint8_t> data_;
+    size_t used_ = 0;
+};
+
 // ---- The model both readers fill ----
 
 struct PolygonIn {
@@ -222,7 +267,8 @@ public:
 
     void ReadLwo2(const uint8_t* begin, const uint8_t* end, ObjectIn* object);
     void ReadLwob(const uint8_t* begin, const uint8_t* end, ObjectIn* object);
-    std::vector<uint8_t> Write(ObjectIn& object);
+    // `sizeHint`: about how many bytes the result takes.
+    std::vector<uint8_t> Write(ObjectIn& object, size_t sizeHint);
 
 private:
     void ReadPols(Cursor& in, LayerIn& layer);
@@ -677,7 +723,7 @@ struct FaceMapOut {
 
 bool SameUv(UV2 a, UV2 b) { return a.u == b.u && a.v == b.v; }
 
-std::vector<uint8_t> Converter::Write(ObjectIn& object) {
+std::vector<uint8_t> Converter::Write(ObjectIn& object, size_t sizeHint) {
     for (const auto& [kind, count] : droppedPolygons_) {
         report_->polygonsDropped += count;
         Note("dropped " + std::to_string(count) + " polygons: " + kind);
@@ -723,6 +769,7 @@ std::vector<uint8_t> Converter::Write(ObjectIn& object) {
     }
 
     lwo::ObjectWriter writer;
+    writer.Reserve(sizeHint);
     writer.Tags(object.tags);
     std::set<std::string> usedSurfaces;
     report_->layers = static_cast<uint32_t>(object.layers.size());
@@ -822,15 +869,25 @@ std::vector<uint8_t> Converter::Write(ObjectIn& object) {
 
         // What each triangle's corners must show: its surface's first image
         // layer's map, baked here or named by the block.
-        std::vector<std::array<UV2, 3>> wanted(triangles.size());
-        std::vector<int32_t> wantedMap(triangles.size(), -1);  // index into faceMaps
-        std::vector<uint8_t> wantedMask(triangles.size(), 0);  // corners with a value
+        bool layerBakes = false;
+        for (const auto& entry : bakes)
+            for (int32_t tag : surfaceTag)
+                if (tag >= 0 && object.tags[static_cast<size_t>(tag)] == entry.first) {
+                    layerBakes = true;
+                    break;
+                }
+        const size_t wantedSize = (maps.size() <= 1 && faceMaps.empty() && !layerBakes) ? 0 : triangles.size();
+        std::vector<std::array<UV2, 3>> wanted(wantedSize);
+        std::vector<int32_t> wantedMap(wantedSize, -1);  // index into faceMaps
+        std::vector<uint8_t> wantedMask(wantedSize, 0);  // corners with a value
         for (const auto& [surfaceName, list] : bakes) {
             for (size_t b = 0; b < list.size(); ++b) {
                 const Bake& bake = list[b];
+                std::vector<uint8_t> onSurface(object.tags.size(), 0);
+                for (size_t i = 0; i < object.tags.size(); ++i) onSurface[i] = object.tags[i] == surfaceName;
+                auto uses = [&](size_t t) { return surfaceTag[t] >= 0 && onSurface[static_cast<size_t>(surfaceTag[t])]; };
                 bool any = false;
-                for (size_t t = 0; t < triangles.size(); ++t)
-                    if (surfaceTag[t] >= 0 && object.tags[static_cast<size_t>(surfaceTag[t])] == surfaceName) any = true;
+                for (size_t t = 0; t < triangles.size() && !any; ++t) any = uses(t);
                 if (!any) continue;
                 MapOut& map = mapFor(bake.map);
                 FaceMapOut& faceMap = faceMapFor(bake.map);
@@ -838,7 +895,7 @@ std::vector<uint8_t> Converter::Write(ObjectIn& object) {
                                    sourceBake.at(surfaceName) == b;
                 const bool cubic = bake.spec.kind == Projection::Cubic;
                 for (size_t t = 0; t < triangles.size(); ++t) {
-                    if (surfaceTag[t] < 0 || object.tags[static_cast<size_t>(surfaceTag[t])] != surfaceName) continue;
+                    if (!uses(t)) continue;
                     const auto& tri = triangles[t];
                     const auto uv = ProjectTriangle(bake.spec, layer.points[tri[0]], layer.points[tri[1]],
                                                     layer.points[tri[2]]);
@@ -859,11 +916,19 @@ std::vector<uint8_t> Converter::Write(ObjectIn& object) {
                 }
             }
         }
+        // With one UV map and no per-polygon values the reader already
+        // shows every triangle its map; the rest is for layers with more.
+        const bool oneMap = maps.size() <= 1 && faceMaps.empty();
+        std::vector<const std::pair<const std::string, std::string>*> tagSource(object.tags.size(), nullptr);
+        for (size_t i = 0; i < object.tags.size(); ++i) {
+            auto found = sourceMap.find(object.tags[i]);
+            if (found != sourceMap.end()) tagSource[i] = &*found;
+        }
         // Blocks that name a map of the file.
-        for (size_t t = 0; t < triangles.size(); ++t) {
+        for (size_t t = 0; t < triangles.size() && !oneMap; ++t) {
             if (wantedMask[t] || surfaceTag[t] < 0) continue;
-            auto source = sourceMap.find(object.tags[static_cast<size_t>(surfaceTag[t])]);
-            if (source == sourceMap.end()) continue;
+            const auto* source = tagSource[static_cast<size_t>(surfaceTag[t])];
+            if (!source) continue;
             auto mapAt = mapIndex.find(source->second);
             const auto polygonAt = polygonValues.find(source->second);
             if (mapAt == mapIndex.end() && polygonAt == polygonValues.end()) continue;
@@ -890,7 +955,7 @@ std::vector<uint8_t> Converter::Write(ObjectIn& object) {
 
         // Maps that textures draw from go last, so the values the reader
         // keeps are theirs and other maps need not give way.
-        {
+        if (!oneMap) {
             std::vector<uint8_t> isSource(faceMaps.size(), 0);
             for (int32_t m : wantedMap)
                 if (m >= 0) isSource[static_cast<size_t>(m)] = 1;
@@ -916,8 +981,8 @@ std::vector<uint8_t> Converter::Write(ObjectIn& object) {
         // The engine's reader gives every point the value of the last map
         // written, then applies the per-polygon chunks in order. Follow it and
         // make each triangle end with the values of its own map.
-        std::vector<std::array<UV2, 3>> seen(triangles.size());
-        for (size_t t = 0; t < triangles.size(); ++t) {
+        std::vector<std::array<UV2, 3>> seen(oneMap ? 0 : triangles.size());
+        for (size_t t = 0; t < seen.size(); ++t) {
             for (int k = 0; k < 3; ++k) {
                 const uint32_t v = triangles[t][k];
                 UV2 value;
@@ -971,29 +1036,64 @@ std::vector<uint8_t> Converter::Write(ObjectIn& object) {
                      {static_cast<float>(layer.pivot.x), static_cast<float>(layer.pivot.y),
                       static_cast<float>(layer.pivot.z)},
                      layer.parent);
-        std::vector<lwo::Point> points(layer.points.size());
-        for (size_t i = 0; i < points.size(); ++i)
-            points[i] = {static_cast<float>(layer.points[i].x), static_cast<float>(layer.points[i].y),
-                         static_cast<float>(layer.points[i].z)};
-        writer.Points(points);
-        for (const MapOut& map : maps) {
-            std::vector<lwo::UV> values;
-            for (uint32_t v = 0; v < map.has.size(); ++v)
-                if (map.has[v]) values.push_back({v, map.value[v].u, map.value[v].v});
-            writer.UvMap(map.name, values);
+        Body points(layer.points.size() * 12);
+        for (const Point3& p : layer.points) {
+            points.F4(static_cast<float>(p.x));
+            points.F4(static_cast<float>(p.y));
+            points.F4(static_cast<float>(p.z));
         }
-        writer.Triangles(triangles);
+        writer.Chunk("PNTS", points.Bytes());
+        for (const MapOut& map : maps) {
+            // The body built here rather than through UvMap: large maps
+            // would cost an allocation a point there.
+            Body body(map.has.size() * 12 + map.name.size() + 8);
+            body.Id(Id("TXUV"));
+            body.U2(2);
+            body.S0(map.name);
+            for (uint32_t v = 0; v < map.has.size(); ++v) {
+                if (!map.has[v]) continue;
+                body.VX(v);
+                body.F4(map.value[v].u);
+                body.F4(map.value[v].v);
+            }
+            writer.Chunk("VMAP", body.Bytes());
+        }
+        Body polygons(4 + triangles.size() * 14);
+        polygons.Id(Id("FACE"));
+        for (const auto& t : triangles) {
+            polygons.U2(3);
+            for (uint32_t index : t) polygons.VX(index);
+        }
+        writer.Chunk("POLS", polygons.Bytes());
         for (const PTagIn& tags : layer.tags) {
-            std::vector<lwo::PolygonTag> out;
+            Body body(4 + triangles.size() * 6);
+            body.Id(tags.type);
+            bool any = false;
             for (size_t i = 0; i < tags.polygon.size(); ++i) {
                 if (tags.type == Id("SURF") && tags.tag[i] >= object.tags.size()) continue;
                 const uint32_t p = tags.polygon[i];
-                for (uint32_t t = firstTriangle[p]; t < firstTriangle[p + 1]; ++t) out.push_back({t, tags.tag[i]});
+                for (uint32_t t = firstTriangle[p]; t < firstTriangle[p + 1]; ++t) {
+                    body.VX(t);
+                    body.U2(tags.tag[i]);
+                    any = true;
+                }
             }
-            if (!out.empty()) writer.PolygonTags(IdText(tags.type), out);
+            if (any) writer.Chunk("PTAG", body.Bytes());
         }
-        for (const FaceMapOut& map : faceMaps)
-            if (!map.entries.empty()) writer.FaceUvMap(map.name, map.entries);
+        for (const FaceMapOut& map : faceMaps) {
+            if (map.entries.empty()) continue;
+            Body body(map.entries.size() * 16 + map.name.size() + 8);
+            body.Id(Id("TXUV"));
+            body.U2(2);
+            body.S0(map.name);
+            for (const lwo::FaceUV& e : map.entries) {
+                body.VX(e.vertex);
+                body.VX(e.face);
+                body.F4(e.u);
+                body.F4(e.v);
+            }
+            writer.Chunk("VMAD", body.Bytes());
+        }
     }
 
     for (const auto& clip : object.clips) writer.Chunk("CLIP", lwo::Bytes().Raw(clip.data(), clip.size()));
@@ -1006,7 +1106,9 @@ std::vector<uint8_t> Converter::Write(ObjectIn& object) {
         }
         writer.Chunk("SURF", lwo::Bytes().S0(surface.name).S0(surface.source).Append(SubChunkBytes(surface.subs)));
     }
-    return writer.Build();
+    std::vector<uint8_t> bytes;
+    writer.BuildInto(&bytes);
+    return bytes;
 }
 
 // The engine's reader, on the bytes about to be written.
@@ -1049,7 +1151,7 @@ bool Prepare(const uint8_t* data, size_t size, std::vector<uint8_t>* out, Report
             throw Unreadable{"FORM type " + IdText(type) + " is neither LWO2 nor LWOB"};
         if (object.layers.empty()) throw Unreadable{"the object has no layer"};
         if (object.tags.size() > 0xFFFF) throw Unreadable{"too many tags"};
-        std::vector<uint8_t> bytes = converter.Write(object);
+        std::vector<uint8_t> bytes = converter.Write(object, size + size / 2 + 4096);
         if (bytes.size() > 0xFFFFFFFFull) throw Unreadable{"the result would be larger than 4 GiB"};
         if (!ReaderAccepts(bytes)) throw Unreadable{"the engine's object reader refuses the converted object"};
         *out = std::move(bytes);

@@ -49,6 +49,28 @@ void Triangulate(const std::vector<Point3>& points, const uint32_t* corners, uin
     nx /= length;
     ny /= length;
     nz /= length;
+    if (count == 4) {
+        // Most polygons are quads: cut along the diagonal 1-3 (the ear at
+        // corner 0, as the general walk would) when both halves turn the
+        // polygon's way, else along 0-2.
+        auto turn = [&](uint32_t a, uint32_t b, uint32_t c) {
+            const Point3& p = points[corners[a]];
+            const Point3& q = points[corners[b]];
+            const Point3& r = points[corners[c]];
+            const double ux = q.x - p.x, uy = q.y - p.y, uz = q.z - p.z;
+            const double vx = r.x - p.x, vy = r.y - p.y, vz = r.z - p.z;
+            return (uy * vz - uz * vy) * nx + (uz * vx - ux * vz) * ny + (ux * vy - uy * vx) * nz;
+        };
+        const double a = turn(3, 0, 1), b = turn(1, 2, 3), c = turn(0, 1, 2), d = turn(2, 3, 0);
+        if ((a > 0.0 && b > 0.0) || std::min(a, b) >= std::min(c, d)) {
+            triangles->push_back({3, 0, 1});
+            triangles->push_back({1, 2, 3});
+        } else {
+            triangles->push_back({0, 1, 2});
+            triangles->push_back({2, 3, 0});
+        }
+        return;
+    }
     // e1 perpendicular to the normal, e2 = n x e1: (e1, e2, n) is right-handed,
     // so the polygon is counter-clockwise in (e1, e2).
     double ax = 1.0, ay = 0.0, az = 0.0;

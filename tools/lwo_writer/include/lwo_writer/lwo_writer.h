@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lwo {
@@ -30,6 +31,9 @@ namespace lwo {
 // Big-endian byte builder.
 class Bytes {
 public:
+    Bytes() = default;
+    // Takes over bytes built elsewhere (large bodies, without a copy).
+    explicit Bytes(std::vector<uint8_t> data) : data_(std::move(data)) {}
     Bytes& U1(uint8_t value);
     Bytes& U2(uint16_t value);
     Bytes& U4(uint32_t value);
@@ -42,6 +46,11 @@ public:
     Bytes& Raw(const void* data, size_t size);
     Bytes& Raw(std::initializer_list<uint8_t> data);
     Bytes& Append(const Bytes& other);
+    // Room for `more` bytes, for callers that write large chunks.
+    Bytes& Reserve(size_t more) {
+        data_.reserve(data_.size() + more);
+        return *this;
+    }
     // ID4, U2 size, body. `sizeField` replaces the true size in the header.
     Bytes& Sub(std::string_view id, const Bytes& body, std::optional<uint16_t> sizeField = {});
     // ID4, U4 size, body (no pad byte). `sizeField` as above.
@@ -234,6 +243,10 @@ public:
     ObjectWriter& FormSize(uint32_t size);
 
     std::vector<uint8_t> Build() const;
+    // The same bytes as Build, written into `out` with one copy (for large
+    // objects); `Reserve` makes room for the chunks beforehand.
+    void BuildInto(std::vector<uint8_t>* out) const;
+    ObjectWriter& Reserve(size_t chunkBytes);
     bool WriteFile(const std::string& path) const;
 
 private:

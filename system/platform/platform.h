@@ -37,6 +37,9 @@ void GetClientSize(Window* window, int* width, int* height);
 // size coincide, so the size is the client size.
 void MoveWindow(Window* window, int x, int y, int width, int height);
 void ShowWindow(Window* window);
+// Sets the title bar's text; callable from any thread (the main thread does
+// it, and the caller waits for that).
+void SetWindowTitle(Window* window, const char* title);
 
 // ----------------------------------------------------------- display mode ---
 
@@ -78,6 +81,14 @@ enum class EventKind {
 
 // Blocks until the next event of the main window's thread arrives.
 EventKind WaitEvent();
+
+// Keys a program may read for itself (a viewer's seek keys). WaitEvent
+// records each press of these in a short queue (the oldest go when more
+// than 64 wait) and still reports it as Other.
+enum class Key { Space, Left, Right, PageUp, PageDown, Home };
+// Callable from any thread: true with the oldest recorded press, removed
+// from the queue; false when none waits.
+bool TakeKey(Key* key);
 // Wakes a WaitEvent on the main thread; callable from any thread.
 void WakeEventLoop();
 

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <unistd.h>
@@ -188,6 +189,13 @@ void ShowWindow(Window* window) {
     });
 }
 
+void SetWindowTitle(Window* window, const char* title) {
+    const std::string text = title ? title : "";
+    RunOnMainThread([window, &text] {
+        if (window && window->sdl) SDL_SetWindowTitle(window->sdl, text.c_str());
+    });
+}
+
 namespace {
 int BitsOf(Uint32 format) {
     // Windows calls 8-bit-per-channel true colour "32 bits"; X11 reports 24.
@@ -281,6 +289,36 @@ bool SwitchToFullscreen(Window* window, const DisplayMode& mode) {
 }
 }  // namespace
 
+namespace {
+constexpr size_t kMaxWaitingKeys = 64;
+std::mutex keyLock;
+std::deque<Key> waitingKeys;
+
+void RecordKey(SDL_Keycode code) {
+    Key key;
+    switch (code) {
+    case SDLK_SPACE: key = Key::Space; break;
+    case SDLK_LEFT: key = Key::Left; break;
+    case SDLK_RIGHT: key = Key::Right; break;
+    case SDLK_PAGEUP: key = Key::PageUp; break;
+    case SDLK_PAGEDOWN: key = Key::PageDown; break;
+    case SDLK_HOME: key = Key::Home; break;
+    default: return;
+    }
+    std::lock_guard guard(keyLock);
+    if (waitingKeys.size() >= kMaxWaitingKeys) waitingKeys.pop_front();
+    waitingKeys.push_back(key);
+}
+}  // namespace
+
+bool TakeKey(Key* key) {
+    std::lock_guard guard(keyLock);
+    if (waitingKeys.empty()) return false;
+    *key = waitingKeys.front();
+    waitingKeys.pop_front();
+    return true;
+}
+
 EventKind WaitEvent() {
     ServiceRequests();
     SDL_Event event;
@@ -304,7 +342,9 @@ EventKind WaitEvent() {
             return EventKind::Other;
         }
     case SDL_KEYDOWN:
-        return event.key.keysym.sym == SDLK_ESCAPE ? EventKind::KeyEscape : EventKind::Other;
+        if (event.key.keysym.sym == SDLK_ESCAPE) return EventKind::KeyEscape;
+        RecordKey(event.key.keysym.sym);
+        return EventKind::Other;
     case SDL_MOUSEMOTION:
         return EventKind::Paint;  // keeps the cursor state applied while it moves
     default:

@@ -185,6 +185,9 @@ const Refusal kRefusals[] = {
      2,
      "--size wants WxH"},
     {"ValueMissing", {"cube.lws", "--dir"}, 2, "--dir needs a value"},
+    {"WatchWithPictures", {"cube.lws", "--dir", "$SRC", "--frames", "0:1", "--png", "$OUT", "--watch"}, 2,
+     "--watch plays in a window"},
+    {"WatchTwice", {"cube.lws", "--dir", "$SRC", "--watch", "--watch"}, 2, "--watch given twice"},
     {"UnknownOption", {"cube.lws", "--dir", "$SRC", "--fast"}, 2, "unknown option --fast"},
     {"TwoScenes", {"a.lws", "b.lws", "--dir", "$SRC"}, 2, "more than one scene"},
 };

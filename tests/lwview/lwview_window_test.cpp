@@ -12,6 +12,7 @@
 #include "temp_dir.h"
 #include "tool_process.h"
 #include "viewer_scene.h"
+#include "window_titles.h"
 #include "x11_session.h"
 
 namespace {
@@ -36,7 +37,10 @@ TEST_P(LwviewWindow, PlaysUntilTheUserEndsIt) {
     ASSERT_TRUE(x11.ok()) << "no X display";
     ToolProcess viewer(LWVIEW_EXE, {"cube.lws", "--dir", (temp.path() / "source").string(), "--size", "320x240"},
                        temp.path());
-    const unsigned long window = x11.WaitForWindow("lwview", 30000);
+    WindowTitles titles;
+    ASSERT_TRUE(titles.ok());
+    // Titled "lwview: cube.lws frame N" once it plays.
+    const unsigned long window = titles.WaitForPrefix("lwview", 30000);
     int exitCode = -1;
     ASSERT_NE(window, 0u) << "no window; ended: " << viewer.WaitForExit(0, &exitCode) << "\n" << viewer.Output();
     int width = 0, height = 0;
@@ -71,6 +75,103 @@ TEST(LwviewWindowRefusal, AMissingSceneEndsTheRunBeforeAnyWindow) {
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("gone.lws: no such file"), std::string::npos) << run.output;
     EXPECT_TRUE(x11.FindWindows("lwview").empty());
+}
+
+// --watch and the keys: the author pauses, seeks, edits the scene file, and
+// the viewer shows the new scene at the same frame within a second; a file
+// the reader refuses leaves the last good scene on screen.
+TEST(LwviewWatch, SeeksByKeysAndReloadsChangedFiles) {
+    TempDir temp;
+    const auto source = temp.path() / "source";
+    std::filesystem::create_directories(source);
+    temp.Write("source/cube.lwo", RedCube());
+    temp.Write("source/cube.lws", CubeScene(600));  // 20 seconds
+    X11Session x11;
+    ASSERT_TRUE(x11.ok());
+    WindowTitles titles;
+    ASSERT_TRUE(titles.ok());
+    ToolProcess viewer(LWVIEW_EXE, {"cube.lws", "--dir", source.string(), "--size", "320x240", "--watch"},
+                       temp.path());
+    const unsigned long window = titles.WaitForPrefix("lwview: cube.lws frame ", 30000);
+    int exitCode = -1;
+    ASSERT_NE(window, 0u) << "no window; ended: " << viewer.WaitForExit(0, &exitCode) << "\n" << viewer.Output();
+
+    // Playing: the title counts frames. Space pauses it, the seek keys move
+    // by 30 frames (a second) and 300, Home goes to the first frame.
+    x11.PressKey(window, "space");
+    std::string title;
+    for (int i = 0; i < 250 && title.find("(paused)") == std::string::npos; ++i) {
+        title = titles.Title(window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(title.find("(paused)"), std::string::npos) << title;
+    const struct {
+        const char* key;
+        const char* title;
+    } steps[] = {
+        {"Home", "lwview: cube.lws frame 0 (paused)"},
+        {"Right", "lwview: cube.lws frame 30 (paused)"},
+        {"Next", "lwview: cube.lws frame 330 (paused)"},
+        {"Left", "lwview: cube.lws frame 300 (paused)"},
+        {"Prior", "lwview: cube.lws frame 0 (paused)"},
+        {"Next", "lwview: cube.lws frame 300 (paused)"},
+        {"Next", "lwview: cube.lws frame 600 (paused)"},  // no further than the last frame
+        {"Left", "lwview: cube.lws frame 570 (paused)"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.key);
+        x11.PressKey(window, step.key);
+        EXPECT_EQ(titles.WaitForTitle(window, step.title, 5000), step.title);
+    }
+    // Space again plays on from there.
+    x11.PressKey(window, "space");
+    title = titles.WaitForTitle(window, "lwview: cube.lws frame 580", 5000);
+    EXPECT_EQ(title.find("(paused)"), std::string::npos) << title;
+    x11.PressKey(window, "space");
+    for (int i = 0; i < 250 && title.find("(paused)") == std::string::npos; ++i) {
+        title = titles.Title(window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    x11.PressKey(window, "Left");
+    const std::string pausedTitle = titles.WaitForTitle(window, "", 300);
+    ASSERT_NE(pausedTitle.find("(paused)"), std::string::npos) << pausedTitle;
+
+    // A second object in the scene file: the viewer reads it within a
+    // second, at the same frame.
+    const std::string changed = [] {
+        std::string text = CubeScene(600);
+        const std::string load = "LoadObjectLayer 1 cube.lwo";
+        const size_t at = text.find(load);
+        return at == std::string::npos ? text : text.substr(0, at) + load + "\r\n" + text.substr(at);
+    }();
+    ASSERT_NE(changed, CubeScene(600));
+    const size_t before = viewer.Output().size();
+    temp.Write("source/cube.lws", changed);
+    const auto written = std::chrono::steady_clock::now();
+    bool reloaded = false;
+    while (!reloaded && std::chrono::steady_clock::now() - written < std::chrono::milliseconds(1000)) {
+        reloaded = viewer.Output().find("cube.lws: reader result true; 2 objects", before) != std::string::npos;
+        if (!reloaded) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(reloaded) << "not read again within a second:\n" << viewer.Output();
+    EXPECT_EQ(titles.WaitForTitle(window, pausedTitle, 1000), pausedTitle);
+
+    // A file the reader refuses: its message, and the scene stays.
+    const size_t beforeBroken = viewer.Output().size();
+    temp.Write("source/cube.lws", std::string("not a scene\r\n"));
+    bool refused = false;
+    for (int i = 0; i < 100 && !refused; ++i) {
+        refused = viewer.Output().find("the last good scene stays on screen", beforeBroken) != std::string::npos;
+        if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(refused) << viewer.Output();
+    EXPECT_NE(viewer.Output().find("cube.lws: reader result false", beforeBroken), std::string::npos) << viewer.Output();
+    EXPECT_FALSE(viewer.WaitForExit(300, &exitCode)) << viewer.Output();
+    EXPECT_EQ(titles.Title(window), pausedTitle);
+
+    x11.PressKey(window, "Escape");
+    ASSERT_TRUE(viewer.WaitForExit(30000, &exitCode));
+    EXPECT_EQ(exitCode, 0) << viewer.Output();
 }
 
 }  // namespace

@@ -46,6 +46,14 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
             options->help = true;
             return true;
         }
+        if (argument == "--watch") {
+            if (options->watch) {
+                *error = "--watch given twice";
+                return false;
+            }
+            options->watch = true;
+            continue;
+        }
         const bool takesValue = argument == "--dir" || argument == "--dat" || argument == "--frames" ||
                                 argument == "--png" || argument == "--size";
         if (takesValue) {
@@ -121,6 +129,10 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
     }
     if (haveFrames != havePng) {
         *error = haveFrames ? "--frames needs --png OUTDIR" : "--png needs --frames A:B";
+        return false;
+    }
+    if (options->watch && haveFrames) {
+        *error = "--watch plays in a window; it does not go with --frames and --png";
         return false;
     }
     options->pictures = haveFrames;

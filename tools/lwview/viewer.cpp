@@ -2,8 +2,13 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <tuple>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -152,27 +157,144 @@ int RenderPictures(const Options& options) {
 namespace {
 
 const Options* windowOptions = nullptr;
-Scene windowScene;
+// The scene on screen. A scene cannot be attached twice, so a reload makes a
+// new one.
+std::unique_ptr<Scene> windowScene;
 int windowResult = kExitOk;
 
+// What the mount read: every regular file of the directory (the mount reads
+// them all), or the data file; name, size and modification time.
+using Signature = std::vector<std::tuple<std::string, uintmax_t, int64_t>>;
+
+Signature SourceSignature(const Options& options) {
+    Signature signature;
+    std::error_code error;
+    auto add = [&](const std::filesystem::path& path) {
+        std::error_code e;
+        const uintmax_t size = std::filesystem::file_size(path, e);
+        const auto time = std::filesystem::last_write_time(path, e);
+        signature.emplace_back(path.filename().string(), e ? 0 : size,
+                               e ? 0 : static_cast<int64_t>(time.time_since_epoch().count()));
+    };
+    if (options.fromDataFile) {
+        add(options.source);
+    } else {
+        for (std::filesystem::directory_iterator it(options.source, error), end; !error && it != end;
+             it.increment(error)) {
+            std::error_code e;
+            if (it->is_regular_file(e)) add(it->path());
+        }
+        std::sort(signature.begin(), signature.end());
+    }
+    return signature;
+}
+
+Signature loadedSignature;
+
+// Reads the changed source into a new scene. The new files are read first
+// into a scene that is only checked: when the reader refuses it, its message
+// is printed and the scene on screen stays. Render thread.
+void Reload(const Options& options) {
+    viewerFiles.Close();
+    if (!MountSource(options, &viewerFiles, stderr)) {
+        std::fprintf(stderr, "lwview: %s: the last good scene stays on screen\n", options.scene.c_str());
+        return;
+    }
+    {
+        auto check = std::make_unique<Scene>();
+        check->Attach(&viewerSystem);
+        RegisterActionItems();
+        const bool loaded = check->Load(&viewerFiles, options.scene.c_str());
+        check->Destroy();
+        viewerSystem.textureCache.RemoveClient(check.get());
+        if (!loaded) {
+            std::fprintf(stdout, "lwview: %s: reader result false\n", options.scene.c_str());
+            std::fflush(stdout);
+            std::fprintf(stderr, "lwview: %s: the scene reader refused the file; the last good scene stays on screen\n",
+                         options.scene.c_str());
+            return;
+        }
+    }
+    // Accepted: the old scene and every texture go, and the new scene is
+    // read again for real, its pictures loaded afresh.
+    windowScene->Destroy();
+    viewerSystem.textureCache.RemoveClient(windowScene.get());
+    viewerSystem.textureCache.Release();
+    windowScene = std::make_unique<Scene>();
+    if (!LoadScene(options, &viewerSystem, &viewerFiles, windowScene.get(), stdout, stderr))
+        std::fprintf(stderr, "lwview: %s: changed again while it was read\n", options.scene.c_str());
+    std::printf("lwview: %s: reloaded\n", options.scene.c_str());
+    std::fflush(stdout);
+}
+
+float Clamp(float time, float first, float last) {
+    if (last < first) return first;
+    return time < first ? first : time > last ? last : time;
+}
+
 int WindowMain(RunFlagsWord* flags) {
-    if (!LoadScene(*windowOptions, &viewerSystem, &viewerFiles, &windowScene, stdout, stderr)) {
+    const Options& options = *windowOptions;
+    windowScene = std::make_unique<Scene>();
+    if (!LoadScene(options, &viewerSystem, &viewerFiles, windowScene.get(), stdout, stderr)) {
         windowResult = kExitFailed;
         return 0;
     }
-    const float first = windowScene.firstFrame;
-    const float last = windowScene.lastFrame;
-    const bool loops = last > first;
-    viewerSystem.SetTime(first);
+    // One second of the engine's clock, in engine frames.
+    const float second = viewerSystem.frameRate > 0.0f ? viewerSystem.frameRate : 30.0f;
+    bool paused = false;
+    float pausedAt = 0.0f;
+    std::string title;
+    auto nextPoll = std::chrono::steady_clock::now();
+    Signature pending;  // a change seen once; read when it holds still for one more look
+    viewerSystem.SetTime(windowScene->firstFrame);
     while (flags->load() == 0) {
-        float time = viewerSystem.GetTime();
-        if (loops && time > last) {
-            viewerSystem.SetTime(first);
-            time = first;
+        const float first = windowScene->firstFrame;
+        const float last = windowScene->lastFrame;
+        float time = paused ? pausedAt : viewerSystem.GetTime();
+        if (!paused && last > first && time > last) time = first;
+
+        platform::Key key;
+        while (platform::TakeKey(&key)) {
+            switch (key) {
+                case platform::Key::Space:
+                    paused = !paused;
+                    break;
+                case platform::Key::Left: time = Clamp(time - second, first, last); break;
+                case platform::Key::Right: time = Clamp(time + second, first, last); break;
+                case platform::Key::PageUp: time = Clamp(time - 10.0f * second, first, last); break;
+                case platform::Key::PageDown: time = Clamp(time + 10.0f * second, first, last); break;
+                case platform::Key::Home: time = first; break;
+            }
+            pausedAt = time;
+        }
+
+        if (options.watch && std::chrono::steady_clock::now() >= nextPoll) {
+            nextPoll = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            Signature now = SourceSignature(options);
+            if (now == loadedSignature) {
+                pending.clear();
+            } else if (now == pending) {
+                // Held still for a look: read it, at the same time.
+                loadedSignature = now;
+                pending.clear();
+                Reload(options);
+                time = Clamp(time, windowScene->firstFrame, windowScene->lastFrame);
+                pausedAt = time;
+            } else {
+                pending = std::move(now);
+            }
+        }
+
+        viewerSystem.SetTime(time);
+        const std::string wanted = "lwview: " + options.scene + " frame " +
+                                   std::to_string(static_cast<long>(std::floor(time))) + (paused ? " (paused)" : "");
+        if (wanted != title) {
+            title = wanted;
+            platform::SetWindowTitle(viewerSystem.window, title.c_str());
         }
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         viewerSystem.Clear();
-        windowScene.Render(time);
+        windowScene->Render(time);
         viewerSystem.Swap();
     }
     return 0;
@@ -188,7 +310,8 @@ bool HasDisplay() {
 
 // After the render thread has let go of the context, as the demo's cleanup.
 void WindowCleanup() {
-    windowScene.Destroy();
+    if (windowScene) windowScene->Destroy();
+    windowScene.reset();
     viewerFiles.Close();
 }
 
@@ -210,6 +333,7 @@ int PlayInWindow(const Options& options) {
         viewerFiles.Close();
         return kExitFailed;
     }
+    if (options.watch) loadedSignature = SourceSignature(options);
     Settings settings = viewerSystem.settings;
     if (viewerSystem.Init("lwview", &settings) != 0) {
         std::fprintf(stderr, "lwview: cannot open a window (is DISPLAY set? --png renders without one)\n");

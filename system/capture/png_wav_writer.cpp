@@ -85,6 +85,8 @@ bool PngWavWriter::Open(const MediaFormat& format) {
     png_->height = format.height;
     png_->pix_fmt = AV_PIX_FMT_RGB24;
     png_->time_base = AVRational{1, format.fps};
+    // zlib's fastest level: the same pixels in larger files, in about half the time.
+    png_->compression_level = 1;
     if (avcodec_open2(png_, codec, nullptr) < 0) return Fail("cannot open the PNG encoder");
     picture_->format = AV_PIX_FMT_RGB24;
     picture_->width = format.width;

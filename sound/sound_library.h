@@ -1,7 +1,8 @@
 #pragma once
 // Our sound library: music modules (libopenmpt) and samples (libsndfile),
 // mixed at the device's frequency and played through the device of
-// sound_device.h (SDL audio, or the real-time null output).
+// sound_device.h (SDL audio, the real-time null output, or the offline
+// output a recording pulls frame by frame).
 //
 // Handles are 32-bit, 0 means none. Every handle is issued once, so a stale
 // or foreign handle matches nothing and the call does nothing (false / 0).

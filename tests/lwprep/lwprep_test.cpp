@@ -206,7 +206,7 @@ TEST(LwprepMaps, PerPolygonUvsFollowTheTrianglesAndOtherMapsGo) {
 // A band of quads round the y axis (one ring of a sphere) with a spherical
 // image on axis y; the seam (longitude 180 degrees, behind the centre) runs
 // through the quad between the last and the first column.
-lwo::ObjectWriter Band(int columns, float turn) {
+lwo::ObjectWriter Band(int columns, float turn, float wrap = 1.0f) {
     std::vector<lwo::Point> points;
     for (int row = 0; row < 2; ++row) {
         for (int i = 0; i < columns; ++i) {
@@ -230,51 +230,56 @@ lwo::ObjectWriter Band(int columns, float turn) {
                          .Tmap(lwo::TmapBody().Center(0, 0, 0).Size(1, 1, 1).Rotation(0, 0, 0))
                          .Projection(2)
                          .Axis(1)
+                         .Sub("WRPW", lwo::Bytes().F4(wrap).VX(0))
                          .Image(1)));
     return object;
 }
 
 TEST(LwprepProjection, SphericalSeamIsSplitPerTriangle) {
     constexpr int kColumns = 8;
-    // Half a column off, so that the seam cuts through a quad.
-    Prepared result;
-    ASSERT_TRUE(result.Run(Band(kColumns, static_cast<float>(M_PI / kColumns)).Build())) << result.error;
-    EXPECT_EQ(result.report.projectionsBaked, 1u);
-    const SceneObject& band = *result.scene.objects[0];
-    ASSERT_EQ(band.faceCount(), 2u * kColumns);
-    Surface* globe = result.scene.FindSurface("Globe");
-    ASSERT_NE(globe, nullptr);
-    ASSERT_EQ(globe->layerCount, 1u);
-    EXPECT_NE(globe->layers[0]->projection, Planar);  // drawn from the coordinates
-    EXPECT_EQ(globe->layers[0]->imageName, "earth.png");
-    EXPECT_TRUE(band.flags & FaceUVs);
+    for (const float wrap : {1.0f, 2.0f}) {  // times the picture goes round
+        SCOPED_TRACE(wrap);
+        // Half a column off, so that the seam cuts through a quad.
+        Prepared result;
+        ASSERT_TRUE(result.Run(Band(kColumns, static_cast<float>(M_PI / kColumns), wrap).Build())) << result.error;
+        EXPECT_EQ(result.report.projectionsBaked, 1u);
+        const SceneObject& band = *result.scene.objects[0];
+        ASSERT_EQ(band.faceCount(), 2u * kColumns);
+        Surface* globe = result.scene.FindSurface("Globe");
+        ASSERT_NE(globe, nullptr);
+        ASSERT_EQ(globe->layerCount, 1u);
+        EXPECT_NE(globe->layers[0]->projection, Planar);  // drawn from the coordinates
+        EXPECT_EQ(globe->layers[0]->imageName, "earth.png");
+        EXPECT_TRUE(band.flags & FaceUVs);
 
-    int acrossSeam = 0;
-    for (const Face& face : band.faces) {
-        float low = 1e9f, high = -1e9f;
-        for (int k = 0; k < 3; ++k) {
-            const V3 p = At(band, face.index[k]);
-            // Longitude as a fraction of a turn from -z through +x: the
-            // per-corner u, or one turn on where the triangle crosses the seam.
-            double turn = std::atan2(p.x, p.z) / (2 * M_PI) + 0.5;
-            const double u = face.firstU[k];
-            EXPECT_NEAR(u - std::floor(u + 1e-6), turn - std::floor(turn + 1e-6), 1e-4);
-            // Latitude: y = +-0.3 on the unit circle.
-            const double latitude = std::atan2(p.y, std::sqrt(p.x * p.x + p.z * p.z));
-            EXPECT_NEAR(face.firstV[k], latitude / M_PI + 0.5, 1e-4);
-            low = std::min(low, face.firstU[k]);
-            high = std::max(high, face.firstU[k]);
+        int acrossSeam = 0;
+        for (const Face& face : band.faces) {
+            float low = 1e9f, high = -1e9f;
+            for (int k = 0; k < 3; ++k) {
+                const V3 p = At(band, face.index[k]);
+                // Longitude as a fraction of a turn from -z through +x, times
+                // the wraps: the corner's u, or one wrap on where the triangle
+                // crosses the seam.
+                const double expected = (std::atan2(p.x, p.z) / (2 * M_PI) + 0.5) * wrap;
+                const double u = face.firstU[k];
+                EXPECT_NEAR(std::fmod(u, wrap), std::fmod(expected, wrap), 1e-4);
+                // Latitude: y = +-0.3 on the unit circle.
+                const double latitude = std::atan2(p.y, std::sqrt(p.x * p.x + p.z * p.z));
+                EXPECT_NEAR(face.firstV[k], latitude / M_PI + 0.5, 1e-4);
+                low = std::min(low, face.firstU[k]);
+                high = std::max(high, face.firstU[k]);
+            }
+            EXPECT_LT(high - low, 0.5f * wrap) << "a triangle smeared across the picture";
+            if (high > wrap) ++acrossSeam;
+            // The winding is kept: the band's quads turn clockwise seen from
+            // outside (LightWave's front side), so by the right-hand rule their
+            // normals, and every triangle's, point inwards.
+            const V3 n = TriangleNormal(band, face);
+            const V3 p = At(band, face.index[0]);
+            EXPECT_LT(n.x * p.x + n.z * p.z, 0.0);
         }
-        EXPECT_LT(high - low, 0.5f) << "a triangle smeared across the picture";
-        if (high > 1.0f) ++acrossSeam;
-        // The winding is kept: the band's quads turn clockwise seen from
-        // outside (LightWave's front side), so by the right-hand rule their
-        // normals, and every triangle's, point inwards.
-        const V3 n = TriangleNormal(band, face);
-        const V3 p = At(band, face.index[0]);
-        EXPECT_LT(n.x * p.x + n.z * p.z, 0.0);
+        EXPECT_EQ(acrossSeam, 2) << "the two triangles of the quad on the seam";
     }
-    EXPECT_EQ(acrossSeam, 2) << "the two triangles of the quad on the seam";
 }
 
 TEST(LwprepProjection, CylindricalAndCubicBecomeUvLayers) {
@@ -475,6 +480,38 @@ TEST(LwprepErrors, UnreadableFilesAreRefusedWithAReason) {
         EXPECT_EQ(error.find('\n'), std::string::npos);
         EXPECT_TRUE(out.empty());
     }
+}
+
+// Every cut of a real file and of a writer-built one with maps, a cage and
+// a baked projection, and every byte of them changed: each either converts
+// to a file the reader takes or is refused, never read past its end.
+TEST(LwprepErrors, DamagedCopiesAreConvertedOrRefused) {
+    std::vector<std::vector<uint8_t>> originals = {ReadFixture("lightwave/quads_box.lwo"),
+                                                   Band(4, 0.3f).Build()};
+    int converted = 0, refused = 0;
+    for (const std::vector<uint8_t>& original : originals) {
+        ASSERT_FALSE(original.empty());
+        std::vector<std::vector<uint8_t>> copies;
+        for (size_t length = 0; length < original.size(); ++length)
+            copies.emplace_back(original.begin(), original.begin() + static_cast<long>(length));
+        for (size_t at = 0; at < original.size(); ++at) {
+            std::vector<uint8_t> changed = original;
+            changed[at] ^= static_cast<uint8_t>(at % 2 ? 0xFF : 0x80);
+            copies.push_back(std::move(changed));
+        }
+        for (const std::vector<uint8_t>& copy : copies) {
+            Prepared result;
+            if (result.Run(copy)) {
+                ++converted;
+            } else {
+                // Refused with a reason, or converted and then taken by the reader.
+                ASSERT_TRUE(!result.error.empty() || result.loaded);
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(converted, 0);
+    EXPECT_GT(refused, 0);
 }
 
 TEST(LwprepTool, ExitCodesAndReport) {

@@ -14,6 +14,7 @@
 #include <set>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "loaders/lwo/lwo_loader.h"
 #include "lwo_writer/lwo_writer.h"
@@ -50,11 +51,11 @@ struct Unreadable {
 // Big-endian reads inside [pos, end); any read past it is a damaged file.
 class Cursor {
 public:
-    Cursor(const uint8_t* begin, const uint8_t* end, const char* what) : pos_(begin), end_(end), what_(what) {}
+    Cursor(const uint8_t* begin, const uint8_t* end, std::string what) : pos_(begin), end_(end), what_(std::move(what)) {}
     size_t Left() const { return static_cast<size_t>(end_ - pos_); }
     const uint8_t* Pos() const { return pos_; }
     void Need(size_t n) const {
-        if (Left() < n) throw Unreadable{std::string(what_) + " ends too early"};
+        if (Left() < n) throw Unreadable{what_ + " ends too early"};
     }
     uint8_t U1() {
         Need(1);
@@ -86,7 +87,7 @@ public:
     }
     std::string S0() {
         const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(pos_, 0, Left()));
-        if (!nul) throw Unreadable{std::string(what_) + " has a name without its ending zero"};
+        if (!nul) throw Unreadable{what_ + " has a name without its ending zero"};
         std::string text(reinterpret_cast<const char*>(pos_), static_cast<size_t>(nul - pos_));
         pos_ = nul + 1;
         if ((text.size() + 1) & 1) {
@@ -109,7 +110,7 @@ public:
 private:
     const uint8_t* pos_;
     const uint8_t* end_;
-    const char* what_;
+    std::string what_;  // names the part being read in the error
 };
 
 // A sub-chunk kept as bytes. The body is padded to an even length with the
@@ -321,7 +322,7 @@ void Converter::ReadPols(Cursor& in, LayerIn& layer) {
 
 void Converter::ReadLwo2(const uint8_t* begin, const uint8_t* end, ObjectIn* object) {
     WalkChunks(begin, end, [&](uint32_t id, const uint8_t* body, const uint8_t* bodyEnd) {
-        Cursor in(body, bodyEnd, ("chunk " + IdText(id)).c_str());
+        Cursor in(body, bodyEnd, "chunk " + IdText(id));
         switch (id) {
             case Id("TAGS"):
                 while (in.Left() > 0) object->tags.push_back(in.S0());
@@ -449,7 +450,7 @@ void Converter::ReadLwob(const uint8_t* begin, const uint8_t* end, ObjectIn* obj
     surfaceTags.type = Id("SURF");
 
     WalkChunks(begin, end, [&](uint32_t id, const uint8_t* body, const uint8_t* bodyEnd) {
-        Cursor in(body, bodyEnd, ("chunk " + IdText(id)).c_str());
+        Cursor in(body, bodyEnd, "chunk " + IdText(id));
         switch (id) {
             case Id("PNTS"): {
                 LayerIn& l = ensureLayer();
@@ -800,6 +801,9 @@ std::vector<uint8_t> Converter::Write(ObjectIn& object, size_t sizeHint) {
             ++split;
         }
         firstTriangle[layer.polygons.size()] = static_cast<uint32_t>(triangles.size());
+        // Indices are written as VX: 24 bits at most.
+        if (layer.points.size() > 0xFFFFFF || triangles.size() > 0xFFFFFF)
+            throw Unreadable{"a layer has more points or triangles than LWO2 indices can name"};
         report_->polygonsTriangulated += split;
         report_->trianglesWritten += static_cast<uint32_t>(triangles.size());
         Note("layer " + std::to_string(layer.number) + " \"" + layer.name + "\": " + std::to_string(layer.points.size()) +

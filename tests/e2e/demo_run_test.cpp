@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -118,15 +119,24 @@ TEST_F(DemoRun, NoSoundDeviceShowsTheErrorBoxAndExitsWithOne) {
 }
 
 // Presses Return on the next crash box; false when none appears.
+// True once the box has been answered and is gone. A key pressed while the
+// box is still being set up can be lost (on a busy machine), so Return is
+// pressed again every second while the box stays.
 bool AnswerCrashBox(X11Session& x11, DemoProcess& demo) {
     unsigned long box = x11.WaitForWindow("VEVE3 Engine", 15000);
     if (!box) return false;
-    x11.PressKey(box, "Return");
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (!x11.FindWindows("VEVE3 Engine").empty() && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        x11.PressKey(box, "Return");
+        const auto retry = Clock::now() + std::chrono::seconds(1);
+        while (Clock::now() < retry) {
+            const auto boxes = x11.FindWindows("VEVE3 Engine");
+            if (std::find(boxes.begin(), boxes.end(), box) == boxes.end()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
     (void)demo;
-    return true;
+    return false;
 }
 
 size_t CountOf(const std::string& text, const std::string& what) {

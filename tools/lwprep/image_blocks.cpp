@@ -15,13 +15,13 @@ namespace {
 
 // Centre, size and rotation of a texture map; an envelope on any of them is
 // remembered so the report can say it is not followed.
-void ReadTmap(const std::vector<uint8_t>& body, ProjectionSpec* spec, bool* animated) {
+void ReadTmap(const std::vector<uint8_t>& body, TextureMapping* mapping, bool* animated) {
     Cursor in(body.data(), body.data() + body.size(), "a TMAP");
     for (const SubChunk& sub : ReadSubChunks(in, "TMAP")) {
         Cursor s(sub.body.data(), sub.body.data() + sub.body.size(), "a TMAP sub-chunk");
-        Point3* target = sub.id == Id("CNTR") ? &spec->center
-                         : sub.id == Id("SIZE") ? &spec->size
-                         : sub.id == Id("ROTA") ? &spec->rotation
+        Point3* target = sub.id == Id("CNTR") ? &mapping->center
+                         : sub.id == Id("SIZE") ? &mapping->size
+                         : sub.id == Id("ROTA") ? &mapping->rotation
                                                 : nullptr;
         if (!target) continue;
         *target = s.Vec12();
@@ -41,21 +41,21 @@ BlockInfo ReadBlock(const std::vector<uint8_t>& body) {
         Cursor h(subs[0].body.data(), subs[0].body.data() + subs[0].body.size(), "an IMAP header");
         h.S0();
         for (const SubChunk& sub : ReadSubChunks(h, "IMAP"))
-            if (sub.id == Id("TMAP")) ReadTmap(sub.body, &info.spec, &info.animated);
+            if (sub.id == Id("TMAP")) ReadTmap(sub.body, &info.mapping, &info.animated);
     }
-    info.spec.axis = 0;  // the format's default when AXIS is missing
+    info.mapping.axis = 0;  // the format's default when AXIS is missing
     for (size_t i = 1; i < subs.size(); ++i) {
         const SubChunk& sub = subs[i];
         Cursor s(sub.body.data(), sub.body.data() + sub.body.size(), "a BLOK sub-chunk");
         switch (sub.id) {
-            case Id("TMAP"): ReadTmap(sub.body, &info.spec, &info.animated); break;
-            case Id("PROJ"): info.spec.kind = static_cast<Projection>(s.U2() & 0xFF); break;
-            case Id("AXIS"): info.spec.axis = static_cast<uint16_t>(std::min<uint16_t>(s.U2() & 0xFF, 2)); break;
+            case Id("TMAP"): ReadTmap(sub.body, &info.mapping, &info.animated); break;
+            case Id("PROJ"): info.mapping.kind = static_cast<Projection>(s.U2() & 0xFF); break;
+            case Id("AXIS"): info.mapping.axis = static_cast<uint16_t>(std::min<uint16_t>(s.U2() & 0xFF, 2)); break;
             case Id("WRPW"):
             case Id("WRPH"): {
                 const double wrap = s.F4();
                 const double safe = wrap > 0.0 && std::isfinite(wrap) ? wrap : 1.0;
-                (sub.id == Id("WRPW") ? info.spec.wrapWidth : info.spec.wrapHeight) = safe;
+                (sub.id == Id("WRPW") ? info.mapping.wrapWidth : info.mapping.wrapHeight) = safe;
                 break;
             }
             case Id("VMAP"): info.uvMap = s.S0(); break;
@@ -96,7 +96,7 @@ SurfaceBakes BakeSurfaceBlocks(ObjectIn& object, Report& report) {
             if (sub.id != Id("BLOK")) continue;
             BlockInfo block = ReadBlock(sub.body);
             if (!block.imageMap) continue;
-            const Projection kind = block.spec.kind;
+            const Projection kind = block.mapping.kind;
             if (kind == Projection::Cylindrical || kind == Projection::Spherical || kind == Projection::Cubic) {
                 static const char* kNames[] = {"", "cylindrical", "spherical", "cubic"};
                 std::string name = surface.name + " " + kNames[static_cast<int>(kind)];
@@ -108,7 +108,7 @@ SurfaceBakes BakeSurfaceBlocks(ObjectIn& object, Report& report) {
                     sourceMap[surface.name] = name;
                     sourceBake[surface.name] = bakes[surface.name].size();
                 }
-                bakes[surface.name].push_back({block.spec, name});
+                bakes[surface.name].push_back({block.mapping, name});
                 ++report.projectionsBaked;
                 report.lines.push_back("surface \"" + surface.name + "\": " + kNames[static_cast<int>(kind)] +
                                        " projection baked into UV map \"" + name + "\"" +

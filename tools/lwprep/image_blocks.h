@@ -17,7 +17,7 @@ namespace lwprep {
 struct BlockInfo {
     size_t subIndex = 0;  // of the BLOK in the surface
     bool imageMap = false;
-    ProjectionSpec spec;
+    TextureMapping mapping;
     std::string uvMap;  // VMAP of the block
     bool animated = false;
 };
@@ -28,7 +28,7 @@ BlockInfo ReadBlock(const std::vector<uint8_t>& body);
 std::vector<uint8_t> BakedBlock(const std::vector<uint8_t>& body, const std::string& map);
 
 struct Bake {
-    ProjectionSpec spec;
+    TextureMapping mapping;
     std::string map;
 };
 

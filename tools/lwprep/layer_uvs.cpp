@@ -100,16 +100,16 @@ void BakeProjections(const ObjectIn& object, const LayerIn& layer, const LayerTr
             FaceMapOut& faceMap = uvs.FaceMapFor(bake.map);
             const bool drawn = sourceMap.count(surfaceName) && sourceBake.count(surfaceName) &&
                                sourceBake.at(surfaceName) == b;
-            const bool cubic = bake.spec.kind == Projection::Cubic;
+            const bool cubic = bake.mapping.kind == Projection::Cubic;
             for (size_t t = 0; t < triangles.size(); ++t) {
                 if (!uses(t)) continue;
                 const auto& tri = triangles[t];
-                const auto uv = ProjectTriangle(bake.spec, layer.points[tri[0]], layer.points[tri[1]],
+                const auto uv = ProjectTriangle(bake.mapping, layer.points[tri[0]], layer.points[tri[1]],
                                                 layer.points[tri[2]]);
                 for (int k = 0; k < 3; ++k) {
                     const uint32_t v = tri[k];
                     if (!map.has[v]) {
-                        map.value[v] = cubic ? uv[k] : ProjectPoint(bake.spec, layer.points[v]);
+                        map.value[v] = cubic ? uv[k] : ProjectPoint(bake.mapping, layer.points[v]);
                         map.has[v] = 1;
                     }
                     if (!SameUv(map.value[v], uv[k]))

@@ -12,7 +12,7 @@ namespace lwprep {
 
 enum class Projection : uint16_t { Planar = 0, Cylindrical = 1, Spherical = 2, Cubic = 3, Front = 4, UV = 5 };
 
-struct ProjectionSpec {
+struct TextureMapping {
     Projection kind = Projection::Planar;
     uint16_t axis = 1;  // 0 x, 1 y, 2 z
     Point3 center;
@@ -29,12 +29,12 @@ struct UV2 {
 
 // A point's coordinates on its own, ignoring any triangle: the value a
 // shared point gets in the map (cylindrical and spherical).
-UV2 ProjectPoint(const ProjectionSpec& spec, const Point3& point);
+UV2 ProjectPoint(const TextureMapping& mapping, const Point3& point);
 
 // The three corners of one triangle, made continuous across the seam (the
 // corners on the far side of it move one wrap further) and, at a pole, the
 // pole's corner given the others' mean u. Cubic chooses the face of the cube
 // by the triangle's normal.
-std::array<UV2, 3> ProjectTriangle(const ProjectionSpec& spec, const Point3& a, const Point3& b, const Point3& c);
+std::array<UV2, 3> ProjectTriangle(const TextureMapping& mapping, const Point3& a, const Point3& b, const Point3& c);
 
 }  // namespace lwprep

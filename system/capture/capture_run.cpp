@@ -108,7 +108,11 @@ int CaptureRoutine(System& system, Settings& settings, const char* name, const C
                    MainRoutine mainRoutine, CleanupRoutine cleanupRoutine) {
     if (!mainRoutine) return Say(options, CaptureFailed, "nothing to capture");
     boxProgram = options.program;
-    platform::SetMessageBoxHook(BoxToStandardError);
+    // Boxes go to standard error for the whole capture, on every way out.
+    struct BoxHook {
+        BoxHook() { platform::SetMessageBoxHook(BoxToStandardError); }
+        ~BoxHook() { platform::SetMessageBoxHook(nullptr); }
+    } boxHook;
 
     if (!options.dataFile.empty()) {
         FileSystem probe(&system);
@@ -148,7 +152,8 @@ int CaptureRoutine(System& system, Settings& settings, const char* name, const C
     if (!writer) return Say(options, CaptureFailed, error);
 
     if (system.InitOffline(name, &settings) != 0) {
-        return Say(options, CaptureFailed, "the sound library cannot start at " + std::to_string(settings.sampleRate) + " Hz");
+        return Say(options, CaptureFailed,
+                   "the sound library cannot start at " + std::to_string(settings.sampleRate) + " Hz");
     }
     SetFixedGlState();
     if (drawnWidth != static_cast<int>(settings.width) || drawnHeight != static_cast<int>(settings.height)) {
@@ -184,7 +189,6 @@ int CaptureRoutine(System& system, Settings& settings, const char* name, const C
     if (failure.empty() && !writer->Finish()) failure = writer->Error();
     writer.reset();  // unfinished: removes what it wrote
     system.Done();
-    platform::SetMessageBoxHook(nullptr);
     if (!failure.empty()) return Say(options, CaptureFailed, failure);
     recorder.Summary(options.output);
     return interrupted ? CaptureInterrupted : CaptureDone;

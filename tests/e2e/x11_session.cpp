@@ -31,16 +31,18 @@ std::string TitleOf(Display* display, Window window) {
     return {};
 }
 
-void Collect(Display* display, Window parent, const std::string& title, std::vector<unsigned long>* out) {
+// Mapped windows whose title is `title`, or starts with it when `prefix`.
+void Collect(Display* display, Window parent, const std::string& title, bool prefix, std::vector<unsigned long>* out) {
     Window root, parentOut, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display, parent, &root, &parentOut, &children, &count)) return;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            TitleOf(display, children[i]) == title)
-            out->push_back(children[i]);
-        Collect(display, children[i], title, out);
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable) {
+            const std::string seen = TitleOf(display, children[i]);
+            if (prefix ? seen.rfind(title, 0) == 0 : seen == title) out->push_back(children[i]);
+        }
+        Collect(display, children[i], title, prefix, out);
     }
     if (children) XFree(children);
 }
@@ -63,22 +65,43 @@ X11Session::~X11Session() {
     if (display_) XCloseDisplay(display_);
 }
 
-std::vector<unsigned long> X11Session::FindWindows(const std::string& title) {
+std::vector<unsigned long> X11Session::Find(const std::string& title, bool prefix) {
     std::vector<unsigned long> found;
     if (!display_) return found;
     XSync(display_, False);
-    Collect(display_, DefaultRootWindow(display_), title, &found);
+    Collect(display_, DefaultRootWindow(display_), title, prefix, &found);
     return found;
 }
 
-unsigned long X11Session::WaitForWindow(const std::string& title, int timeoutMs) {
+std::vector<unsigned long> X11Session::FindWindows(const std::string& title) { return Find(title, false); }
+
+unsigned long X11Session::Wait(const std::string& title, bool prefix, int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        auto found = FindWindows(title);
+    do {  // looks at least once
+        auto found = Find(title, prefix);
         if (!found.empty()) return found.front();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    } while (std::chrono::steady_clock::now() < end);
     return 0;
+}
+
+unsigned long X11Session::WaitForWindow(const std::string& title, int timeoutMs) { return Wait(title, false, timeoutMs); }
+
+unsigned long X11Session::WaitForWindowStartingWith(const std::string& prefix, int timeoutMs) {
+    return Wait(prefix, true, timeoutMs);
+}
+
+std::string X11Session::Title(unsigned long window) { return display_ ? TitleOf(display_, window) : std::string(); }
+
+std::string X11Session::WaitForTitle(unsigned long window, const std::string& title, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string seen;
+    do {
+        seen = Title(window);
+        if (seen == title) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return seen;
 }
 
 void X11Session::PressKey(unsigned long window, const std::string& key) {

@@ -21,8 +21,15 @@ public:
     bool ok() const { return display_ != nullptr; }
     // Mapped top-level windows whose title is exactly `title`.
     std::vector<unsigned long> FindWindows(const std::string& title);
-    // Waits up to timeoutMs for such a window; 0 when none came.
+    // Waits up to timeoutMs (looking at least once) for such a window; 0 when none came.
     unsigned long WaitForWindow(const std::string& title, int timeoutMs);
+    // The same for a title that starts with `prefix` (a title that changes
+    // while the program runs, such as a viewer's frame number).
+    unsigned long WaitForWindowStartingWith(const std::string& prefix, int timeoutMs);
+    // The window's title now (_NET_WM_NAME, as SDL sets it, else WM_NAME).
+    std::string Title(unsigned long window);
+    // Waits up to timeoutMs for the window's title to be `title`; the last title seen.
+    std::string WaitForTitle(unsigned long window, const std::string& title, int timeoutMs);
     // Gives the window the keyboard focus and presses a key on it.
     void PressKey(unsigned long window, const std::string& key);
     // Sends WM_DELETE_WINDOW, as a window manager does for its close button.
@@ -33,5 +40,8 @@ public:
     PixelImage Screenshot();
 
 private:
+    std::vector<unsigned long> Find(const std::string& title, bool prefix);
+    unsigned long Wait(const std::string& title, bool prefix, int timeoutMs);
+
     _XDisplay* display_ = nullptr;
 };

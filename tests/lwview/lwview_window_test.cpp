@@ -12,7 +12,6 @@
 #include "temp_dir.h"
 #include "tool_process.h"
 #include "viewer_scene.h"
-#include "window_titles.h"
 #include "x11_session.h"
 
 namespace {
@@ -37,10 +36,8 @@ TEST_P(LwviewWindow, PlaysUntilTheUserEndsIt) {
     ASSERT_TRUE(x11.ok()) << "no X display";
     ToolProcess viewer(LWVIEW_EXE, {"cube.lws", "--dir", (temp.path() / "source").string(), "--size", "320x240"},
                        temp.path());
-    WindowTitles titles;
-    ASSERT_TRUE(titles.ok());
     // Titled "lwview: cube.lws frame N" once it plays.
-    const unsigned long window = titles.WaitForPrefix("lwview", 30000);
+    const unsigned long window = x11.WaitForWindowStartingWith("lwview", 30000);
     int exitCode = -1;
     ASSERT_NE(window, 0u) << "no window; ended: " << viewer.WaitForExit(0, &exitCode) << "\n" << viewer.Output();
     int width = 0, height = 0;
@@ -74,7 +71,7 @@ TEST(LwviewWindowRefusal, AMissingSceneEndsTheRunBeforeAnyWindow) {
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("gone.lws: no such file"), std::string::npos) << run.output;
-    EXPECT_TRUE(x11.FindWindows("lwview").empty());
+    EXPECT_EQ(x11.WaitForWindowStartingWith("lwview", 0), 0u);
 }
 
 // --watch and the keys: the author pauses, seeks, edits the scene file, and
@@ -88,11 +85,9 @@ TEST(LwviewWatch, SeeksByKeysAndReloadsChangedFiles) {
     temp.Write("source/cube.lws", CubeScene(600));  // 20 seconds
     X11Session x11;
     ASSERT_TRUE(x11.ok());
-    WindowTitles titles;
-    ASSERT_TRUE(titles.ok());
     ToolProcess viewer(LWVIEW_EXE, {"cube.lws", "--dir", source.string(), "--size", "320x240", "--watch"},
                        temp.path());
-    const unsigned long window = titles.WaitForPrefix("lwview: cube.lws frame ", 30000);
+    const unsigned long window = x11.WaitForWindowStartingWith("lwview: cube.lws frame ", 30000);
     int exitCode = -1;
     ASSERT_NE(window, 0u) << "no window; ended: " << viewer.WaitForExit(0, &exitCode) << "\n" << viewer.Output();
 
@@ -101,7 +96,7 @@ TEST(LwviewWatch, SeeksByKeysAndReloadsChangedFiles) {
     x11.PressKey(window, "space");
     std::string title;
     for (int i = 0; i < 250 && title.find("(paused)") == std::string::npos; ++i) {
-        title = titles.Title(window);
+        title = x11.Title(window);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_NE(title.find("(paused)"), std::string::npos) << title;
@@ -121,19 +116,19 @@ TEST(LwviewWatch, SeeksByKeysAndReloadsChangedFiles) {
     for (const auto& step : steps) {
         SCOPED_TRACE(step.key);
         x11.PressKey(window, step.key);
-        EXPECT_EQ(titles.WaitForTitle(window, step.title, 5000), step.title);
+        EXPECT_EQ(x11.WaitForTitle(window, step.title, 5000), step.title);
     }
     // Space again plays on from there.
     x11.PressKey(window, "space");
-    title = titles.WaitForTitle(window, "lwview: cube.lws frame 580", 5000);
+    title = x11.WaitForTitle(window, "lwview: cube.lws frame 580", 5000);
     EXPECT_EQ(title.find("(paused)"), std::string::npos) << title;
     x11.PressKey(window, "space");
     for (int i = 0; i < 250 && title.find("(paused)") == std::string::npos; ++i) {
-        title = titles.Title(window);
+        title = x11.Title(window);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     x11.PressKey(window, "Left");
-    const std::string pausedTitle = titles.WaitForTitle(window, "", 300);
+    const std::string pausedTitle = x11.WaitForTitle(window, "", 300);
     ASSERT_NE(pausedTitle.find("(paused)"), std::string::npos) << pausedTitle;
 
     // A second object in the scene file: the viewer reads it within a
@@ -154,7 +149,7 @@ TEST(LwviewWatch, SeeksByKeysAndReloadsChangedFiles) {
         if (!reloaded) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(reloaded) << "not read again within a second:\n" << viewer.Output();
-    EXPECT_EQ(titles.WaitForTitle(window, pausedTitle, 1000), pausedTitle);
+    EXPECT_EQ(x11.WaitForTitle(window, pausedTitle, 1000), pausedTitle);
 
     // A file the reader refuses: its message, and the scene stays.
     const size_t beforeBroken = viewer.Output().size();
@@ -167,7 +162,7 @@ TEST(LwviewWatch, SeeksByKeysAndReloadsChangedFiles) {
     EXPECT_TRUE(refused) << viewer.Output();
     EXPECT_NE(viewer.Output().find("cube.lws: reader result false", beforeBroken), std::string::npos) << viewer.Output();
     EXPECT_FALSE(viewer.WaitForExit(300, &exitCode)) << viewer.Output();
-    EXPECT_EQ(titles.Title(window), pausedTitle);
+    EXPECT_EQ(x11.Title(window), pausedTitle);
 
     x11.PressKey(window, "Escape");
     ASSERT_TRUE(viewer.WaitForExit(30000, &exitCode));

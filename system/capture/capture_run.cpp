@@ -40,8 +40,9 @@ int Say(const CaptureOptions& options, int code, const std::string& text) {
 // Each presented frame: read back, scaled down, written with its sound.
 class Recorder final : public FrameSink {
 public:
-    Recorder(MediaWriter& writer, const CaptureOptions& options, uint32_t sampleRate)
-        : writer_(writer),
+    Recorder(const offscreen::EglPbuffer& gl, MediaWriter& writer, const CaptureOptions& options, uint32_t sampleRate)
+        : gl_(gl),
+          writer_(writer),
           options_(options),
           sampleRate_(sampleRate),
           drawn_(static_cast<size_t>(options.width) * options.supersample * options.height * options.supersample * 4),
@@ -50,15 +51,7 @@ public:
 
     void FramePresented(System&) override {
         if (failed_) return;
-        const int drawnWidth = options_.width * options_.supersample;
-        const int drawnHeight = options_.height * options_.supersample;
-        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-        glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-        glReadPixels(0, 0, drawnWidth, drawnHeight, GL_RGBA, GL_UNSIGNED_BYTE, drawn_.data());
-        glPopClientAttrib();
+        gl_.ReadRgbaBottomUp(drawn_.data());
         BoxFilterFlip(drawn_.data(), options_.width, options_.height, options_.supersample, frame_.data());
 
         const uint32_t samples = AudioSamplesOfFrame(static_cast<uint64_t>(frames_), sampleRate_,
@@ -90,6 +83,7 @@ private:
         RunFlags.fetch_or(CloseRequested);
     }
 
+    const offscreen::EglPbuffer& gl_;
     MediaWriter& writer_;
     const CaptureOptions& options_;
     uint32_t sampleRate_;
@@ -164,7 +158,7 @@ int CaptureRoutine(System& system, Settings& settings, const char* name, const C
     system.overlayFont.Create(&system, "Arial");
     system.SetFrameRate(30);
     system.SetFixedFrameTime(1000.0 / options.fps);
-    Recorder recorder(*writer, options, settings.sampleRate);
+    Recorder recorder(gl, *writer, options, settings.sampleRate);
     system.frameSink = &recorder;
 
     interrupted = 0;

@@ -54,7 +54,7 @@ private:
     AVFrame* picture_ = nullptr;
     AVPacket* packet_ = nullptr;
     int64_t frames_ = 0;
-    std::vector<int16_t> pcm_;
+    std::vector<uint8_t> pcm_;  // one frame's sound as little-endian 16-bit, reused
     bool finished_ = false;
 };
 
@@ -135,11 +135,11 @@ bool PngWavWriter::WriteAudio(const float* samples, uint32_t frames) {
     if (!wav_ || finished_) return Fail("the output is not open");
     const uint64_t bytes = static_cast<uint64_t>(frames) * 4;
     if (wavDataBytes_ + bytes > MaxWavDataBytes) return Fail("the sound is longer than a WAV file can hold");
-    pcm_.resize(static_cast<size_t>(frames) * 2);
-    for (size_t i = 0; i < pcm_.size(); ++i) pcm_[i] = SampleToPcm16(samples[i]);
-    std::vector<uint8_t> le(pcm_.size() * 2);
-    for (size_t i = 0; i < pcm_.size(); ++i) PutLe16(&le[i * 2], static_cast<uint16_t>(pcm_[i]));
-    if (std::fwrite(le.data(), 1, le.size(), wav_) != le.size()) return Fail("cannot write " + wavPart_);
+    pcm_.resize(static_cast<size_t>(bytes));
+    for (size_t i = 0; i < static_cast<size_t>(frames) * 2; ++i) {
+        PutLe16(&pcm_[i * 2], static_cast<uint16_t>(SampleToPcm16(samples[i])));
+    }
+    if (std::fwrite(pcm_.data(), 1, pcm_.size(), wav_) != pcm_.size()) return Fail("cannot write " + wavPart_);
     wavDataBytes_ += bytes;
     return true;
 }

@@ -189,12 +189,8 @@ void EglPbuffer::Release() {
     display_ = nullptr;
 }
 
-std::vector<uint8_t> EglPbuffer::ReadRgba() const {
-    if (!ok()) {
-        return {};
-    }
-    const size_t rowBytes = static_cast<size_t>(width_) * 4;
-    std::vector<uint8_t> bottomUp(rowBytes * static_cast<size_t>(height_));
+void EglPbuffer::ReadRgbaBottomUp(uint8_t* out) const {
+    if (!ok()) return;
     glFinish();
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -202,8 +198,17 @@ std::vector<uint8_t> EglPbuffer::ReadRgba() const {
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_PACK_SWAP_BYTES, GL_FALSE);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out);
     glPopClientAttrib();
+}
+
+std::vector<uint8_t> EglPbuffer::ReadRgba() const {
+    if (!ok()) {
+        return {};
+    }
+    const size_t rowBytes = static_cast<size_t>(width_) * 4;
+    std::vector<uint8_t> bottomUp(rowBytes * static_cast<size_t>(height_));
+    ReadRgbaBottomUp(bottomUp.data());
     // GL counts rows from the bottom; callers want the picture as it is seen.
     std::vector<uint8_t> topDown(bottomUp.size());
     for (int y = 0; y < height_; ++y) {

@@ -29,6 +29,9 @@ public:
     // the top; empty when there is no context. The GL state (pixel pack
     // settings included) is left as it was.
     std::vector<uint8_t> ReadRgba() const;
+    // The same into `out` (width * height * 4 bytes), row 0 at the bottom as
+    // GL keeps it: for callers that read every frame into one buffer.
+    void ReadRgbaBottomUp(uint8_t* out) const;
     // eglSwapBuffers on the pbuffer. A pbuffer has a single buffer, so this
     // only ends the frame the way a window's swap would (a flush); frame loops
     // call it where a window would present.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "system/crash_watchdog.h"
 #include "system/log/debug_system.h"
 #include "system/platform/platform.h"
 
@@ -146,6 +147,7 @@ void ReportCrash(const CrashRegisters& registers) {
     platform::MessageBoxFromCrash("VEVE3 Engine", reportText, platform::BoxIcon::Information);
     answeredAt.store(platform::Milliseconds());
     answered.store(true);
+    NoteCrashAnswered();
 }
 
 bool CrashTeardownOverdue() {

@@ -10,6 +10,7 @@
 
 #include "sound/sound_device.h"
 #include "system/crash_guard.h"
+#include "system/crash_watchdog.h"
 #include "system/log/debug_system.h"
 #include "system/render_thread.h"
 
@@ -128,8 +129,12 @@ int System::Run(MainRoutine main, CleanupRoutine cleanup) {
 
     // Lives on this frame until the thread is joined below.
     RenderThreadStart start{this, &RunFlags};
+    StartCrashWatchdog();
     platform::Thread* renderThread = platform::StartThread("render", RenderThread, &start);
-    if (!renderThread) return 0;  // nothing runs; Done follows as after any run
+    if (!renderThread) {
+        StopCrashWatchdog();
+        return 0;  // nothing runs; Done follows as after any run
+    }
     for (;;) {
         WindowProc(window, platform::WaitEvent());
         if (RunFlags.load() & RenderDone) break;
@@ -138,6 +143,7 @@ int System::Run(MainRoutine main, CleanupRoutine cleanup) {
     }
     // The render thread stores RenderDone as its last act, so this returns at once.
     platform::JoinThread(renderThread);
+    StopCrashWatchdog();
     return 0;
 }
 

@@ -182,27 +182,12 @@ TEST_P(CrashHoldingALock, ShowsTheBoxOnceAndEndsWithinFiveSeconds) {
     dir.Write(demo::kDataFile, EmptyDataFile);
     Environment environment = DummySound;
     environment.push_back({"CRASH_WHERE", GetParam()});
-    // An intermittent hang not yet understood: now and then the box's window
-    // goes but SDL's message-box process (which SDL forks from our box
-    // helper) stays in its X event loop, so the answer never reaches the
-    // demo. One fresh run is allowed after such a run, and said on standard
-    // error; two in a row fail.
-    std::string firstRun;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        DemoProcess demo(CRASH_EXE, dir.path(), environment);
-        ASSERT_TRUE(AnswerCrashBox(x11, demo)) << firstRun << demo.Output();
-        int exitCode = -1;
-        const int ended = MillisecondsToExit(demo, 5000, &exitCode);
-        if (ended < 0 && attempt == 0) {
-            firstRun = "first run, which did not end after its box was answered:\n" + demo.Output();
-            std::fprintf(stderr, "%s\nrunning once more\n", firstRun.c_str());
-            continue;
-        }
-        ASSERT_GE(ended, 0) << firstRun << demo.Output();
-        EXPECT_EQ(exitCode, 0) << demo.Output();
-        EXPECT_EQ(CountOf(demo.Output(), "[ Quorvel violated your windows ]"), 1u) << demo.Output();
-        return;
-    }
+    DemoProcess demo(CRASH_EXE, dir.path(), environment);
+    ASSERT_TRUE(AnswerCrashBox(x11, demo)) << demo.Output();
+    int exitCode = -1;
+    ASSERT_GE(MillisecondsToExit(demo, 5000, &exitCode), 0) << demo.Output();
+    EXPECT_EQ(exitCode, 0) << demo.Output();
+    EXPECT_EQ(CountOf(demo.Output(), "[ Quorvel violated your windows ]"), 1u) << demo.Output();
 }
 
 // AddressSanitizer brings its own allocator, which this crash does not reach.

@@ -2,11 +2,14 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "system/crash_guard.h"
+#include "system/crash_watchdog.h"
 #include "tests/support/message_box_recorder.h"
 
 namespace {
@@ -74,6 +77,25 @@ TEST_F(CrashGuardDeathTest, OtherSignalsAreNotCaught) {
             raise(SIGABRT);
         },
         ::testing::KilledBySignal(SIGABRT), "");
+}
+
+// After an answered crash box, a process whose every other thread is stuck on
+// a lock still ends, with exit code 0 and a line saying why.
+TEST_F(CrashGuardDeathTest, WatchdogEndsARunStuckAfterTheCrashBox) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ASSERT_TRUE(StartCrashWatchdog());
+            MessageBoxRecorder boxes;
+            ReportCrash(CrashRegisters{});
+            // Stuck, as on the lock the crash left held; a run the watchdog
+            // misses ends after 10 s with code 3.
+            static std::timed_mutex held;
+            held.lock();
+            (void)held.try_lock_for(std::chrono::seconds(10));
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "the run did not end after the crash");
 }
 
 TEST(CrashReport, FormatHoldsAddressAndSixRegisters) {

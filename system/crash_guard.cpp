@@ -136,6 +136,8 @@ void ReportCrash(const CrashRegisters& registers) {
     // The crash may have come inside the allocator or with a lock held that
     // the caller would need: nothing from here to the box request allocates
     // or locks (no stdio on the log file, whose lock the crash may hold).
+    answered.store(false);  // a second crash's box waits for the user again
+    NoteCrashBoxUp();
     FormatCrashReport(registers, reportText, sizeof reportText);
     if ((debugSystem.channels & DebugSystem::FileChannel) && debugSystem.file) {
         const int length = std::snprintf(logLine, sizeof logLine, "[ %.2i ] - Houston, we have a problem\n\n%s\n", 5,

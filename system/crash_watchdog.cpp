@@ -14,7 +14,9 @@ namespace {
 pthread_t watchdog;
 bool running = false;
 std::atomic<bool> stopRequested{false};
-// Real time in ms of the last answered crash box; 0 while none was.
+std::atomic<bool> crashed{false};  // a crash box was shown in this run
+// Real time in ms of the last answered crash box; 0 while none was or while
+// another one is up.
 std::atomic<uint64_t> answeredAtMs{0};
 
 // Real time, whatever clock the engine runs on: a test's frozen clock must not
@@ -45,6 +47,7 @@ void* Watch(void*) {
 bool StartCrashWatchdog() {
     if (running) return true;
     stopRequested.store(false);
+    crashed.store(false);
     answeredAtMs.store(0);
     running = pthread_create(&watchdog, nullptr, Watch, nullptr) == 0;
     return running;
@@ -52,9 +55,17 @@ bool StartCrashWatchdog() {
 
 void StopCrashWatchdog() {
     if (!running) return;
+    // After a crash the rest of the way out (sound and texture shutdown) can
+    // meet the same held locks: keep watching until the process ends.
+    if (crashed.load()) return;
     stopRequested.store(true);
     pthread_join(watchdog, nullptr);
     running = false;
+}
+
+void NoteCrashBoxUp() {
+    crashed.store(true);
+    answeredAtMs.store(0);
 }
 
 void NoteCrashAnswered() { answeredAtMs.store(NowMs()); }

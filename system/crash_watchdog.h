@@ -14,9 +14,12 @@
 constexpr uint32_t kCrashWatchdogPatienceMs = kCrashTeardownPatienceMs + 1000;
 
 // Start before the guarded thread, stop after it has ended. Starting twice
-// keeps the one watchdog.
+// keeps the one watchdog. After a crash, stopping leaves it watching until
+// the process ends.
 bool StartCrashWatchdog();
 void StopCrashWatchdog();
 
-// Called once the crash box is answered (async-signal-safe).
+// Around each crash box (async-signal-safe): the time counts from the last
+// answer, never while a box waits for the user.
+void NoteCrashBoxUp();
 void NoteCrashAnswered();

@@ -98,6 +98,24 @@ TEST_F(CrashGuardDeathTest, WatchdogEndsARunStuckAfterTheCrashBox) {
         ::testing::ExitedWithCode(0), "the run did not end after the crash");
 }
 
+// A second crash's box may wait longer than the watchdog's patience: the time
+// counts from its answer, not from the first box's.
+TEST_F(CrashGuardDeathTest, WatchdogWaitsWhileASecondBoxIsUp) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ASSERT_TRUE(StartCrashWatchdog());
+            platform::SetMessageBoxHook([](platform::Window*, const char*, const char*, platform::BoxIcon) {});
+            ReportCrash(CrashRegisters{});
+            platform::SetMessageBoxHook([](platform::Window*, const char*, const char*, platform::BoxIcon) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kCrashWatchdogPatienceMs + 1000));
+            });
+            ReportCrash(CrashRegisters{});
+            std::_Exit(7);  // the second box was answered before the watchdog fired
+        },
+        ::testing::ExitedWithCode(7), "");
+}
+
 TEST(CrashReport, FormatHoldsAddressAndSixRegisters) {
     CrashRegisters r{0x401a2bULL, 1, 0x22, 0x333, 0xdeadbeefULL, 0x7ffd00001234ULL, 0};
     char text[4096];

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -127,8 +126,6 @@ namespace {
 // Reserved before any crash: the report is written here, never on the heap.
 char reportText[4096];
 char logLine[4096 + 64];
-std::atomic<uint32_t> answeredAt{0};
-std::atomic<bool> answered{false};
 
 }  // namespace
 
@@ -136,7 +133,6 @@ void ReportCrash(const CrashRegisters& registers) {
     // The crash may have come inside the allocator or with a lock held that
     // the caller would need: nothing from here to the box request allocates
     // or locks (no stdio on the log file, whose lock the crash may hold).
-    answered.store(false);  // a second crash's box waits for the user again
     NoteCrashBoxUp();
     FormatCrashReport(registers, reportText, sizeof reportText);
     if ((debugSystem.channels & DebugSystem::FileChannel) && debugSystem.file) {
@@ -147,11 +143,9 @@ void ReportCrash(const CrashRegisters& registers) {
                                  std::min(static_cast<size_t>(length), sizeof logLine - 1));
     }
     platform::MessageBoxFromCrash("VEVE3 Engine", reportText, platform::BoxIcon::Information);
-    answeredAt.store(platform::Milliseconds());
-    answered.store(true);
     NoteCrashAnswered();
 }
 
 bool CrashTeardownOverdue() {
-    return answered.load() && platform::Milliseconds() - answeredAt.load() > kCrashTeardownPatienceMs;
+    return CrashAnsweredLongerAgoThan(kCrashTeardownPatienceMs);
 }

@@ -31,8 +31,7 @@ void* Watch(void*) {
     const timespec step{0, 50 * 1000 * 1000};
     while (!stopRequested.load()) {
         nanosleep(&step, nullptr);
-        const uint64_t answered = answeredAtMs.load();
-        if (answered != 0 && NowMs() - answered > kCrashWatchdogPatienceMs) {
+        if (CrashAnsweredLongerAgoThan(kCrashWatchdogPatienceMs)) {
             // Nothing here may allocate or lock: no stdio, no SDL.
             static const char kSaid[] = "roroz: the run did not end after the crash; ending it\n";
             platform::WriteFully(STDERR_FILENO, kSaid, sizeof kSaid - 1);
@@ -69,3 +68,8 @@ void NoteCrashBoxUp() {
 }
 
 void NoteCrashAnswered() { answeredAtMs.store(NowMs()); }
+
+bool CrashAnsweredLongerAgoThan(uint32_t ms) {
+    const uint64_t answered = answeredAtMs.load();
+    return answered != 0 && NowMs() - answered > ms;
+}

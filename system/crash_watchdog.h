@@ -20,6 +20,8 @@ bool StartCrashWatchdog();
 void StopCrashWatchdog();
 
 // Around each crash box (async-signal-safe): the time counts from the last
-// answer, never while a box waits for the user.
+// answer, in real time, never while a box waits for the user.
 void NoteCrashBoxUp();
 void NoteCrashAnswered();
+// True once the last crash box was answered more than `ms` ago.
+bool CrashAnsweredLongerAgoThan(uint32_t ms);

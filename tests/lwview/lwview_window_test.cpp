@@ -93,12 +93,17 @@ TEST(LwviewWatch, SeeksByKeysAndReloadsChangedFiles) {
 
     // Playing: the title counts frames. Space pauses it, the seek keys move
     // by 30 frames (a second) and 300, Home goes to the first frame.
-    x11.PressKey(window, "space");
-    std::string title;
-    for (int i = 0; i < 250 && title.find("(paused)") == std::string::npos; ++i) {
-        title = x11.Title(window);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // Space, then the title once it says paused (the last one seen after 5 s).
+    const auto pause = [&] {
+        x11.PressKey(window, "space");
+        std::string seen;
+        for (int i = 0; i < 250 && seen.find("(paused)") == std::string::npos; ++i) {
+            seen = x11.Title(window);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return seen;
+    };
+    std::string title = pause();
     ASSERT_NE(title.find("(paused)"), std::string::npos) << title;
     const struct {
         const char* key;
@@ -122,11 +127,7 @@ TEST(LwviewWatch, SeeksByKeysAndReloadsChangedFiles) {
     x11.PressKey(window, "space");
     title = x11.WaitForTitle(window, "lwview: cube.lws frame 580", 5000);
     EXPECT_EQ(title.find("(paused)"), std::string::npos) << title;
-    x11.PressKey(window, "space");
-    for (int i = 0; i < 250 && title.find("(paused)") == std::string::npos; ++i) {
-        title = x11.Title(window);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    pause();
     x11.PressKey(window, "Left");
     const std::string pausedTitle = x11.WaitForTitle(window, "", 300);
     ASSERT_NE(pausedTitle.find("(paused)"), std::string::npos) << pausedTitle;

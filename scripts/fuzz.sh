@@ -6,6 +6,8 @@
 # (FUZZ_WORK, default build-fuzz/work). Prints executions, coverage and
 # findings per target; exits non-zero when any target found a crash, a
 # timeout (an input over 2 s), a leak or ran out of memory.
+# FUZZ_STEP=build only builds the targets; FUZZ_STEP=run only runs them,
+# built before.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 all=(datafile lwo lws mdd picture sound actions lwprep)
@@ -20,13 +22,17 @@ targets=("$@")
 build="${FUZZ_BUILD:-$top/build-fuzz}"
 work="${FUZZ_WORK:-$build/work}"
 jobs="${FUZZ_JOBS:-2}"
+step="${FUZZ_STEP:-all}"
 
 # -O1 with line tables, as libFuzzer's guide builds: fast to build, and the
 # reports still name functions, files and lines.
 fuzz_flags="-O1 -gline-tables-only -DNDEBUG"
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DROROZ_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$fuzz_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$fuzz_flags" >/dev/null || exit 1
-cmake --build "$build" -j "$jobs" --target $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null || exit 1
+if [ "$step" != run ]; then
+  CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DROROZ_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$fuzz_flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$fuzz_flags" >/dev/null || exit 1
+  cmake --build "$build" -j "$jobs" --target $(printf 'fuzz_%s ' "${targets[@]}") >/dev/null || exit 1
+  [ "$step" = build ] && exit 0
+fi
 
 export LSAN_OPTIONS="suppressions=$top/tests/lsan.supp"
 # An allocation the system cannot give fails (returns null) as it would

@@ -3,20 +3,53 @@
 # normal build and once under AddressSanitizer + UndefinedBehaviorSanitizer,
 # then runs every fuzz target briefly on its committed corpus (clang build;
 # ROROZ_FUZZ_SECONDS per target, default 10).
+#
+# The steps overlap where one leaves cores idle: the tests with windows run
+# one at a time (they watch programs in real time) and leave most of a core,
+# so the next build runs beside the tests at the lowest priority. Every step
+# says when it ended; a background step's output is kept in its log and
+# shown in full when it fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/install-deps.sh
 jobs=$(nproc)
-# Each stage says how long it took: the whole command must stay well inside
-# CI's limit on a 2-core machine.
-stage_start=$SECONDS
-stage_done() {
-  echo "== $1: $((SECONDS - stage_start)) s"
-  stage_start=$SECONDS
+start=$SECONDS
+step_done() {
+  echo "== $1 done at $((SECONDS - start)) s"
 }
-for variant in release asan; do
-  dir="build-test-$variant"
+
+# A background step: its own process group (so that an early end stops all
+# of it), the lowest priority, output to a log.
+background_pids=()
+stop_background() {
+  local pid
+  for pid in "${background_pids[@]}"; do
+    kill -- -"$pid" "$pid" 2>/dev/null || true
+  done
+}
+trap stop_background EXIT
+start_background() {
+  local log=$1
+  shift
+  setsid -w nice -n 19 "$@" >"$log" 2>&1 &
+  background_pids+=($!)
+  background_pid=$!
+}
+finish_background() {
+  local pid=$1 log=$2 name=$3
+  if ! wait "$pid"; then
+    cat "$log"
+    echo "== $name failed (log above: $log)"
+    exit 1
+  fi
+  tail -n 3 "$log"
+  step_done "$name"
+}
+
+# configure VARIANT: a fresh build directory for it.
+configure() {
+  local variant=$1 dir="build-test-$1"
   rm -rf "$dir"
   # The release variant leaves out debug information (the same -O2 code,
   # built in much less time). The sanitizer variant builds at -O1 with line
@@ -25,9 +58,7 @@ for variant in release asan; do
   # The sanitizer variant is built with clang, the sanitizers' own compiler:
   # it builds the instrumented code in well under half gcc's time, and the
   # two variants then also check the code under two compilers.
-  flags="-O2 -DNDEBUG"
-  extra=()
-  compilers=()
+  local flags="-O2 -DNDEBUG" extra=() compilers=()
   if [ "$variant" = asan ]; then
     flags="-O1 -g1 -DNDEBUG"
     extra=(-DROROZ_SANITIZE=ON -DROROZ_BUILD_BENCH=OFF)
@@ -35,20 +66,47 @@ for variant in release asan; do
   fi
   env "${compilers[@]}" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" "${extra[@]}"
-  cmake --build "$dir" -j "$jobs"
-  stage_done "$variant build"
-  # The quit stress test plays the demo eight times; it runs in the
-  # sanitizer build, where it also checks every quit for leaks and misuse.
-  skip=()
-  [ "$variant" = release ] && skip=(-E '^demo_quit_test$')
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" "${skip[@]}")
-  stage_done "$variant tests"
-  # The installed package as a demo maker uses it: headers, example, a run.
-  if [ "$variant" = release ]; then
-    bash scripts/package_check.sh "$dir"
-    stage_done "package check"
-  fi
-done
+}
+
+# run_tests DIR [CTEST ARGS]: the tests with windows one at a time at normal
+# priority (their lines marked "[window]"); the others beside them on every
+# core at the lowest priority, taking only the time the window tests leave.
+run_tests() {
+  local dir=$1
+  shift
+  local status=0 window
+  (cd "$dir" && ctest --output-on-failure -L '^window$' "$@" 2>&1 | sed -u 's/^/[window] /') &
+  window=$!
+  (cd "$dir" && nice -n 19 ctest --output-on-failure -j "$jobs" -LE '^window$' "$@") || status=1
+  wait "$window" || status=1
+  return "$status"
+}
+
+status=0
+configure release
+cmake --build build-test-release -j "$jobs"
+step_done "release build"
+
+configure asan
+start_background build-test-asan.log cmake --build build-test-asan -j "$jobs"
+asan_build=$background_pid
+# The quit stress test plays the demo eight times; it runs in the
+# sanitizer build, where it also checks every quit for leaks and misuse.
+run_tests build-test-release -E '^demo_quit_test$' || status=1
+step_done "release tests"
+# The installed package as a demo maker uses it: headers, example, a run.
+bash scripts/package_check.sh build-test-release || status=1
+step_done "package check"
+finish_background "$asan_build" build-test-asan.log "asan build"
+
 rm -rf build-test-fuzz
-FUZZ_BUILD="$top/build-test-fuzz" FUZZ_JOBS="$jobs" bash scripts/fuzz.sh "${ROROZ_FUZZ_SECONDS:-10}"
-stage_done "fuzz build and runs"
+export FUZZ_BUILD="$top/build-test-fuzz" FUZZ_JOBS="$jobs"
+start_background build-test-fuzz.log env FUZZ_STEP=build bash scripts/fuzz.sh 0
+fuzz_build=$background_pid
+run_tests build-test-asan || status=1
+step_done "asan tests"
+finish_background "$fuzz_build" build-test-fuzz.log "fuzz build"
+
+FUZZ_STEP=run bash scripts/fuzz.sh "${ROROZ_FUZZ_SECONDS:-10}" || status=1
+step_done "fuzz runs"
+exit "$status"

@@ -4,11 +4,15 @@
 # then runs every fuzz target briefly on its committed corpus (clang build;
 # ROROZ_FUZZ_SECONDS per target, default 10).
 #
-# The steps overlap where one leaves cores idle: the tests with windows run
-# one at a time (they watch programs in real time) and leave most of a core,
-# so the next build runs beside the tests at the lowest priority. Every step
-# says when it ended; a background step's output is kept in its log and
-# shown in full when it fails.
+# The steps overlap where one leaves cores idle: the tests that watch
+# programs in real time run one at a time and leave most of a core, so the
+# other tests run beside them, and the next build beside both. Three
+# priorities keep each from the other's way: the real-time tests at normal
+# priority, the other tests below them (nice 10), the builds beside them at
+# the lowest (nice 19), so that a test's threads, handing each frame on to
+# each other, are never kept waiting behind a compiler. Every step says when
+# it ended; a background step's output is kept in its log and shown in full
+# when it fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -68,17 +72,18 @@ configure() {
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" "${extra[@]}"
 }
 
-# run_tests DIR [CTEST ARGS]: the tests with windows one at a time at normal
-# priority (their lines marked "[window]"); the others beside them on every
-# core at the lowest priority, taking only the time the window tests leave.
+# run_tests DIR [CTEST ARGS]: the tests that watch programs in real time
+# (those with windows, and those labelled "realtime") one at a time at normal
+# priority, their lines marked "[realtime]"; the others beside them on every
+# core at a lower priority, taking the time the first leave.
 run_tests() {
   local dir=$1
   shift
-  local status=0 window
-  (cd "$dir" && ctest --output-on-failure -L '^window$' "$@" 2>&1 | sed -u 's/^/[window] /') &
-  window=$!
-  (cd "$dir" && nice -n 19 ctest --output-on-failure -j "$jobs" -LE '^window$' "$@") || status=1
-  wait "$window" || status=1
+  local status=0 realtime
+  (cd "$dir" && ctest --output-on-failure -L '^realtime$' "$@" 2>&1 | sed -u 's/^/[realtime] /') &
+  realtime=$!
+  (cd "$dir" && nice -n 10 ctest --output-on-failure -j "$jobs" -LE '^realtime$' "$@") || status=1
+  wait "$realtime" || status=1
   return "$status"
 }
 

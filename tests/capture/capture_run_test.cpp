@@ -83,12 +83,20 @@ std::vector<uint8_t> DemoModule() {
     return bytes;
 }
 
-// The two PNG + WAV captures of the short demo, made once.
+// The two PNG + WAV captures of the short demo, made once, at the same time
+// (each mostly waits on its own threads handing frames on).
 struct Captures {
     Captures() {
-        first = Capture(dir.path(), {"a/", "--dat", FAST_DATA, "--size", kSmall, "--fps", std::to_string(kFps)});
-        second = Capture(dir.path(), {"b/", "--dat", FAST_DATA, "--size", kSmall, "--fps", std::to_string(kFps),
-                                      "--quiet"});
+        const std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+        ChildProcess a(CAPTURE_EXE, {"a/", "--dat", FAST_DATA, "--size", kSmall, "--fps", std::to_string(kFps)},
+                       dir.path(), {}, unset, "a-output.txt");
+        ChildProcess b(CAPTURE_EXE,
+                       {"b/", "--dat", FAST_DATA, "--size", kSmall, "--fps", std::to_string(kFps), "--quiet"},
+                       dir.path(), {}, unset, "b-output.txt");
+        for (auto [process, result] : {std::pair{&a, &first}, std::pair{&b, &second}}) {
+            result->ended = process->WaitForExit(600000, &result->exitCode);
+            result->output = process->Output();
+        }
     }
     fs::path A() const { return dir.path() / "a"; }
     fs::path B() const { return dir.path() / "b"; }

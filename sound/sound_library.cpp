@@ -1,5 +1,7 @@
 #include "sound/sound_library.h"
 
+#include "sound/song_rows.h"
+
 #include <libopenmpt/libopenmpt.h>
 #include <sndfile.h>
 
@@ -11,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -21,10 +24,12 @@ constexpr int MinRate = 100;
 constexpr int MaxRate = 1000000;
 constexpr uint32_t MaxPlaybacksLimit = 65535;
 // Module rendering is cut into slices so that the position is known at
-// every slice end; a mix call never has more than MaxSlicesPerMix slices,
-// and slices restart at every mix call, so each pull's last frame ends one.
-constexpr int MaxSlicesPerMix = 32;
-constexpr int MinSliceFrames = 128;
+// every slice end: a row's start is known to within a slice (0.7 ms at
+// 44100 Hz). Slices restart at every mix call, so each pull's last frame
+// ends one.
+constexpr int SliceFrames = 32;
+// A seek plays silently through at most this many rows of an order.
+constexpr uint64_t MaxRowsPlayedToSeek = 4096;
 // Position changes remembered per module: enough for every row change that
 // fits in the output's unheard frames (a 10 ms row under 2.5 s of buffering).
 constexpr size_t MaxMarks = 256;
@@ -39,8 +44,10 @@ void Gains(int volume, int pan, float* left, float* right) {
 }
 
 struct PositionMark {
-    uint64_t frame;     // library mix frame from which the module is here
-    uint32_t position;  // order | row << 16
+    uint64_t frame = 0;     // library mix frame from which the module is here
+    uint32_t position = 0;  // order | row << 16
+    uint64_t row = 0;       // the song's row (song_rows.h) played from here
+    double rowFrames = 0.0; // how long that row lasts, in library frames
 };
 
 // Where a module was at the library frames still to be heard: the position
@@ -48,25 +55,25 @@ struct PositionMark {
 // thread appends without allocating.
 class PositionRecord {
 public:
-    void Reset(uint32_t position) {
-        base_ = position;
+    void Reset(const PositionMark& base) {
+        base_ = base;
         first_ = count_ = 0;
     }
-    uint32_t Latest() const { return count_ == 0 ? base_ : Mark(count_ - 1).position; }
-    // `frame` is never below the last mark's.
-    void Add(uint64_t frame, uint32_t position, int64_t heard) {
-        if (position == Latest()) return;
+    const PositionMark& Latest() const { return count_ == 0 ? base_ : Mark(count_ - 1); }
+    // `mark.frame` is never below the last mark's.
+    void Add(const PositionMark& mark, int64_t heard) {
         // Marks that lie wholly before what is heard are no longer needed;
         // when the record is full the oldest goes even so (what is heard then
         // reads a later position, never a stale one).
         while (count_ > 0 && (count_ == MaxMarks || (count_ > 1 && Heard(Mark(1).frame, heard)))) Drop();
-        marks_[(first_ + count_) % MaxMarks] = {frame, position};
+        marks_[(first_ + count_) % MaxMarks] = mark;
         ++count_;
     }
-    // The position at library frame `heard` (negative: before the first mix).
-    uint32_t At(int64_t heard) const {
+    // Where the module is at library frame `heard` (negative: before the
+    // first mix).
+    const PositionMark& At(int64_t heard) const {
         for (size_t i = count_; i > 0; --i)
-            if (Heard(Mark(i - 1).frame, heard)) return Mark(i - 1).position;
+            if (Heard(Mark(i - 1).frame, heard)) return Mark(i - 1);
         return base_;
     }
 
@@ -74,12 +81,12 @@ private:
     static bool Heard(uint64_t frame, int64_t heard) { return heard >= 0 && frame <= static_cast<uint64_t>(heard); }
     const PositionMark& Mark(size_t i) const { return marks_[(first_ + i) % MaxMarks]; }
     void Drop() {
-        base_ = Mark(0).position;
+        base_ = Mark(0);
         first_ = (first_ + 1) % MaxMarks;
         --count_;
     }
 
-    uint32_t base_ = 0;
+    PositionMark base_;
     std::array<PositionMark, MaxMarks> marks_{};
     size_t first_ = 0;
     size_t count_ = 0;
@@ -95,7 +102,24 @@ struct Module {
     // Stopped on request: the position heard at that moment stays.
     bool frozen = false;
     uint32_t frozenPosition = 0;
+    HeardRow frozenRow;
     PositionRecord record;
+    // The song's rows (song_rows.h), timed on request from the module's own
+    // bytes.
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    std::shared_ptr<const SongRows> rows;
+    // The song row the play started at (0 from the start, else known once
+    // the rows are timed), the position it started at, and what has been
+    // rendered since: rows counted and the position reached.
+    std::optional<uint64_t> rowBase;
+    uint32_t startPosition = 0;
+    uint64_t renderedRows = 0;
+    uint32_t renderedPosition = 0;
+    // Paused: renders nothing, reads the row heard when paused, and goes on
+    // where it was.
+    bool paused = false;
+    HeardRow pausedRow;
+    uint64_t pausedAtMixed = 0;
 };
 
 struct SampleData {
@@ -129,9 +153,11 @@ uint32_t PositionOf(openmpt_module* mod) {
 
 class Library {
 public:
-    Handle AddModule(openmpt_module* mod) {
+    Handle AddModule(openmpt_module* mod, std::shared_ptr<const std::vector<uint8_t>> bytes) {
         auto module = std::make_unique<Module>();
         module->mod = mod;
+        module->bytes = std::move(bytes);
+        module->rowBase = 0;
         std::lock_guard guard(lock_);
         const Handle handle = NewHandle();
         modules_.emplace(handle, std::move(module));
@@ -150,12 +176,102 @@ public:
         if (row >= openmpt_module_get_pattern_num_rows(m->mod, pattern)) return false;
         openmpt_module_set_repeat_count(m->mod, loop ? -1 : 0);
         openmpt_module_set_position_order_row(m->mod, order, row);
-        m->playing = true;
-        // The new position is reported at once, though the output still
-        // holds audio mixed before the jump: the old marks go, so a position
-        // from before the jump is never reported after it.
-        m->frozen = false;
-        m->record.Reset(position);
+        std::optional<uint64_t> base;
+        if (position == 0)
+            base = 0;
+        else if (m->rows)
+            base = m->rows->FirstIndexOf(position);
+        Started(*m, position, base);
+        return true;
+    }
+
+    // Plays from the song's row `index`. A row the song plays once is
+    // found by its time. A row it plays again (a pattern loop, a jump back)
+    // is reached by playing silently from where that pass entered its order:
+    // libopenmpt's seek does not restore a loop's count, so a seek into the
+    // loop's second turn would play the loop once more.
+    bool PlayRow(Handle handle, uint64_t index, bool loop) {
+        std::lock_guard guard(lock_);
+        Module* m = FindModule(handle);
+        if (m == nullptr || !m->rows || index >= m->rows->Count()) return false;
+        const SongRows& rows = *m->rows;
+        const SongRow& row = rows.Row(index);
+        openmpt_module_set_repeat_count(m->mod, loop ? -1 : 0);
+        uint64_t entry = index;
+        if (rows.FirstIndexOf(row.position) != index) {
+            const auto orderOf = [&](uint64_t i) { return rows.Row(i).position & 0xFFFFu; };
+            while (entry > 0 && index - entry < MaxRowsPlayedToSeek && orderOf(entry - 1) == orderOf(index)) --entry;
+        }
+        SeekTo(*m, rows.Row(entry));
+        uint32_t position = rows.Row(entry).position;
+        for (uint64_t counted = entry; counted < index;) {
+            if (openmpt_module_read_interleaved_float_stereo(m->mod, static_cast<int32_t>(frequency_), SliceFrames,
+                                                             scratch_.data()) == 0)
+                break;
+            const uint32_t now = PositionOf(m->mod);
+            if (now != position) {
+                position = now;
+                ++counted;
+            }
+        }
+        if (PositionOf(m->mod) != row.position) SeekTo(*m, row);  // the song went elsewhere: its time will do
+        Started(*m, row.position, index);
+        return true;
+    }
+
+    std::shared_ptr<const std::vector<uint8_t>> BytesOf(Handle handle) {
+        std::lock_guard guard(lock_);
+        Module* m = FindModule(handle);
+        return m == nullptr ? nullptr : m->bytes;
+    }
+
+    bool SetRows(Handle handle, std::shared_ptr<const SongRows> rows) {
+        std::lock_guard guard(lock_);
+        Module* m = FindModule(handle);
+        if (m == nullptr || !rows) return false;
+        if (!m->rows) m->rows = std::move(rows);
+        if (!m->rowBase) m->rowBase = m->rows->FirstIndexOf(m->startPosition);
+        return true;
+    }
+
+    bool HasRows(Handle handle) {
+        std::lock_guard guard(lock_);
+        Module* m = FindModule(handle);
+        return m != nullptr && m->rows;
+    }
+
+    double RowSeconds(Handle handle, uint64_t index) {
+        std::lock_guard guard(lock_);
+        Module* m = FindModule(handle);
+        if (m == nullptr || !m->rows || index >= m->rows->Count()) return -1.0;
+        return m->rows->Row(index).seconds;
+    }
+
+    bool HeardRowOf(Handle handle, HeardRow* out) {
+        std::lock_guard guard(lock_);
+        Module* m = FindModule(handle);
+        if (m == nullptr) return false;
+        *out = HeardRowNow(*m);
+        return true;
+    }
+
+    bool SetPaused(Handle handle, bool paused) {
+        std::lock_guard guard(lock_);
+        Module* m = FindModule(handle);
+        if (m == nullptr) return false;
+        if (paused == m->paused) return true;
+        if (paused) {
+            m->pausedRow = HeardRowNow(*m);
+            m->pausedAtMixed = mixed_;
+        } else {
+            // What was rendered before the pause has been heard during it;
+            // the row rendered last goes on from where it stopped.
+            PositionMark latest = m->record.Latest();
+            const uint64_t into = m->pausedAtMixed - std::min(m->pausedAtMixed, latest.frame);
+            latest.frame = mixed_ - std::min(mixed_, into);
+            m->record.Reset(latest);
+        }
+        m->paused = paused;
         return true;
     }
 
@@ -172,7 +288,7 @@ public:
         std::lock_guard guard(lock_);
         Module* m = FindModule(handle);
         if (m == nullptr) return 0;
-        return m->frozen ? m->frozenPosition : m->record.At(HeardFrame());
+        return m->frozen ? m->frozenPosition : m->record.At(HeardFrame()).position;
     }
 
     void SetUnheardFrames(uint64_t frames) {
@@ -275,8 +391,9 @@ public:
     void Mix(float* out, int frames, uint32_t frequency) {
         if (frames <= 0 || frequency == 0) return;
         std::lock_guard guard(lock_);
+        frequency_ = frequency;
         for (auto& [handle, m] : modules_)
-            if (m->playing) RenderModule(*m, out, frames, frequency);
+            if (m->playing && !m->paused) RenderModule(*m, out, frames, frequency);
         for (auto it = playbacks_.begin(); it != playbacks_.end();) {
             if (MixPlayback(it->second, out, frames, frequency))
                 ++it;
@@ -324,10 +441,67 @@ private:
     // stays the one heard now.
     void StopModule(Module& m) {
         if (m.playing && !m.frozen) {
+            m.frozenRow = HeardRowNow(m);
             m.frozen = true;
-            m.frozenPosition = m.record.At(HeardFrame());
+            m.frozenPosition = m.record.At(HeardFrame()).position;
         }
         m.playing = false;
+    }
+
+    static void SeekTo(Module& m, const SongRow& row) {
+        openmpt_module_set_position_seconds(m.mod, row.seconds);
+        if (PositionOf(m.mod) != row.position)
+            openmpt_module_set_position_order_row(m.mod, static_cast<int32_t>(row.position & 0xFFFFu),
+                                                  static_cast<int32_t>(row.position >> 16));
+    }
+
+    // A play starts: the new position is reported at once, though the
+    // output still holds audio mixed before the jump: the old marks go, so a
+    // position from before the jump is never reported after it.
+    void Started(Module& m, uint32_t position, std::optional<uint64_t> rowBase) {
+        m.playing = true;
+        m.frozen = false;
+        m.startPosition = position;
+        m.rowBase = rowBase;
+        m.renderedRows = 0;
+        m.renderedPosition = position;
+        m.record.Reset({mixed_, position, 0, RowFrames(m, 0, frequency_)});
+        if (m.paused) {
+            m.pausedRow = HeardRowNow(m);
+            m.pausedAtMixed = mixed_;
+        }
+    }
+
+    // How many library frames the row `counted` rows into the play lasts:
+    // its timed length when the song's rows are known, else what the
+    // module's speed and tempo give (2.5 / tempo seconds a tick).
+    double RowFrames(const Module& m, uint64_t counted, uint32_t frequency) const {
+        const double factor = m.frequency > 0 ? static_cast<double>(m.frequency) / frequency : 1.0;
+        if (m.rows && m.rowBase) {
+            const uint64_t index = *m.rowBase + counted;
+            if (index < m.rows->Count()) return m.rows->RowSeconds(index) * frequency / factor;
+        }
+        const int32_t speed = openmpt_module_get_current_speed(m.mod);
+        const int32_t tempo = openmpt_module_get_current_tempo(m.mod);
+        if (speed <= 0 || tempo <= 0) return 0.0;
+        return speed * 2.5 / tempo * frequency / factor;
+    }
+
+    HeardRow HeardRowNow(const Module& m) const {
+        if (m.frozen) return m.frozenRow;
+        if (m.paused) return m.pausedRow;
+        const int64_t heard = HeardFrame();
+        const PositionMark& mark = m.record.At(heard);
+        HeardRow row;
+        row.index = m.rowBase.value_or(0) + mark.row;
+        row.position = mark.position;
+        row.known = m.rowBase.has_value();
+        if (mark.rowFrames > 0.0 && heard > static_cast<int64_t>(mark.frame)) {
+            const double into = static_cast<double>(heard - static_cast<int64_t>(mark.frame));
+            // Never a whole row: the next row is reported by its own mark.
+            row.fraction = std::min(into / mark.rowFrames, 1.0 - 1.0 / 65536.0);
+        }
+        return row;
     }
 
     void RenderModule(Module& m, float* out, int frames, uint32_t frequency) {
@@ -338,7 +512,7 @@ private:
             m.appliedFactor = factor;
         }
         if (scratch_.size() < static_cast<size_t>(frames) * 2) scratch_.resize(static_cast<size_t>(frames) * 2);
-        const int slice = std::max(MinSliceFrames, (frames + MaxSlicesPerMix - 1) / MaxSlicesPerMix);
+        const int slice = SliceFrames;
         int done = 0;
         while (done < frames) {
             const int want = std::min(slice, frames - done);
@@ -349,8 +523,16 @@ private:
                 m.playing = false;  // the end of the song: silence, the last position stays
                 break;
             }
-            // Where the module is once these frames are played.
-            m.record.Add(mixed_ + static_cast<uint64_t>(done), PositionOf(m.mod), HeardFrame());
+            // Where the module is once these frames are played: every
+            // change of position is the next row of the song.
+            const uint32_t position = PositionOf(m.mod);
+            if (position != m.renderedPosition) {
+                m.renderedPosition = position;
+                ++m.renderedRows;
+                m.record.Add({mixed_ + static_cast<uint64_t>(done), position, m.renderedRows,
+                              RowFrames(m, m.renderedRows, frequency)},
+                             HeardFrame());
+            }
         }
         float left, right;
         Gains(m.volume, m.pan, &left, &right);
@@ -398,6 +580,7 @@ private:
     std::map<Handle, Playback> playbacks_;  // oldest first
     uint64_t mixed_ = 0;                    // frames mixed since the start of the process
     uint64_t unheard_ = 0;                  // of those, what the output has not played yet
+    uint32_t frequency_ = 44100;            // the rate of the last mix
     std::vector<float> scratch_ = std::vector<float>(static_cast<size_t>(16384) * 2);
 };
 
@@ -511,7 +694,7 @@ Handle MusicLoad(const uint8_t* bytes, uint32_t size, uint32_t flags) {
     // Keep the seek exact, and end in silence rather than with a fade.
     openmpt_module_ctl_set_boolean(mod, "seek.sync_samples", 1);
     openmpt_module_ctl_set_text(mod, "play.at_end", "stop");
-    return Lib().AddModule(mod);
+    return Lib().AddModule(mod, std::make_shared<const std::vector<uint8_t>>(bytes, bytes + size));
 }
 
 bool MusicPlayEx(Handle music, uint32_t position, uint32_t flags, bool reset) {
@@ -522,6 +705,25 @@ bool MusicPlayEx(Handle music, uint32_t position, uint32_t flags, bool reset) {
 void MusicFree(Handle music) {
     if (openmpt_module* mod = Lib().RemoveModule(music)) openmpt_module_destroy(mod);
 }
+
+bool MusicTimeRows(Handle music) {
+    if (Lib().HasRows(music)) return true;
+    auto bytes = Lib().BytesOf(music);
+    if (!bytes) return false;
+    // Timing plays the whole song: done outside the library's lock, so the
+    // output keeps playing meanwhile.
+    return Lib().SetRows(music, SongRows::Build(bytes->data(), bytes->size()));
+}
+
+bool MusicPlayRow(Handle music, uint64_t row, uint32_t flags) {
+    return Lib().PlayRow(music, row, (flags & kMusicLoop) != 0);
+}
+
+double MusicRowSeconds(Handle music, uint64_t row) { return Lib().RowSeconds(music, row); }
+
+bool MusicGetHeardRow(Handle music, HeardRow* row) { return Lib().HeardRowOf(music, row); }
+
+bool MusicSetPaused(Handle music, bool paused) { return Lib().SetPaused(music, paused); }
 
 uint32_t ChannelGetPosition(Handle channel) { return Lib().Position(channel); }
 

@@ -70,6 +70,41 @@ bool MusicPlayEx(Handle music, uint32_t position, uint32_t flags, bool reset);
 // Stops and frees the module. An unknown handle is ignored.
 void MusicFree(Handle music);
 
+// ---- Song rows: what is heard, counted in rows of the song ------------------
+//
+// Row R of the song is the R-th row heard from its start, counting through
+// the orders as they play, every row once per time it is played (song_rows.h).
+// A module counts the rows it plays from where it was played; it knows where
+// that lies in the song when played from the start, or from anywhere once its
+// rows are timed.
+
+struct HeardRow {
+    uint64_t index = 0;       // the song's row being heard
+    double fraction = 0.0;    // how far into it, 0 at its start, below 1
+    uint32_t position = 0;    // order | row << 16 of that row
+    bool known = true;        // false: played from a position whose song row
+                              // is not known yet (index counts from the play)
+};
+
+// Times the song's rows by playing it once privately (a fraction of a
+// second of work for a song of minutes; the output keeps playing). Needed
+// by MusicPlayRow and MusicRowSeconds. False for an unknown handle.
+bool MusicTimeRows(Handle music);
+// Plays from the start of the song's row `row` (the rows must be timed).
+// flags & kMusicLoop loops at the end. False when the song has no such row.
+bool MusicPlayRow(Handle music, uint64_t row, uint32_t flags);
+// Where the song's row `row` starts, in seconds from the song's start; -1
+// when the rows are not timed or there is no such row.
+double MusicRowSeconds(Handle music, uint64_t row);
+// The row being heard and how far into it: the fraction runs with the
+// audio heard, over the row's timed length (or, untimed, the length its
+// speed and tempo give). A stopped or paused module reads where it stopped.
+bool MusicGetHeardRow(Handle music, HeardRow* row);
+// Paused: the module renders nothing and keeps its place; unpaused it goes
+// on from there. A play while paused moves it and it stays paused. False for
+// an unknown handle.
+bool MusicSetPaused(Handle music, bool paused);
+
 // ---- Channels (a module, a sample playback, or a sample = all its playbacks)
 
 // The pan that leaves the balance alone: ChannelSetAttributes keeps the

@@ -1,0 +1,59 @@
+#pragma once
+// The link to a Rocket sync editor: a TCP client that never holds a frame
+// up. Poll, once at the top of each frame, tries to connect (at most once a
+// second while no editor answers), finishes the greeting, reads whatever the
+// editor has sent without blocking and hands each whole message to the
+// listener. A dropped connection or a malformed message ends the connection
+// with one line on the messages stream; the program plays on with the
+// values it has, and the link tries again a second later.
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sync/protocol.h"
+
+namespace synctrack {
+
+class EditorLink {
+public:
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        // The greeting is done; the link has asked again for every track it
+        // knows (the editor now sends their keys).
+        virtual void Connected() = 0;
+        virtual void Message(const EditorMessage& message) = 0;
+        virtual void Disconnected() {}
+    };
+
+    // Seconds on a steady clock; a test may give its own.
+    using Now = std::function<double()>;
+
+    // `host` is a name or an address, resolved here once; `messages` gets the
+    // link's one-line reports (stderr when null).
+    EditorLink(std::string host, uint16_t port, std::FILE* messages = nullptr, Now now = {});
+    ~EditorLink();
+    EditorLink(const EditorLink&) = delete;
+    EditorLink& operator=(const EditorLink&) = delete;
+
+    // A track's number is the order in which it was first asked for; asking
+    // again gives the same number. Sends GET_TRACK at once when connected,
+    // and again for every track, in order, on each new connection.
+    uint32_t AskTrack(const std::string& name);
+    const std::vector<std::string>& TracksAsked() const { return names_; }
+
+    void Poll(Listener& listener);
+    bool Connected() const;
+    // Tells the editor the row the program plays (SET_ROW); nothing when not
+    // connected.
+    void SendRow(uint32_t row);
+
+private:
+    // implementation's own members
+    std::vector<std::string> names_;
+};
+
+}  // namespace synctrack

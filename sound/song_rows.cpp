@@ -10,10 +10,11 @@ namespace {
 
 // The rate the song is played at to time its rows, and the step between
 // looks at the position: a row changes within a step, so a row start is
-// known to within 16 frames (0.3 ms), and no row (the shortest lasts about
-// 10 ms) is missed.
-constexpr int32_t kRate = 48000;
-constexpr size_t kStep = 16;
+// known to within a millisecond, and no row (the shortest lasts about 10 ms)
+// is missed. A low rate keeps the timing of a song of minutes to a fraction
+// of a second.
+constexpr int32_t kRate = 8000;
+constexpr size_t kStep = 8;
 
 uint32_t PositionOf(openmpt_module* mod) {
     const uint32_t order = static_cast<uint32_t>(std::max(0, openmpt_module_get_current_order(mod))) & 0xFFFFu;
@@ -41,8 +42,9 @@ std::shared_ptr<const SongRows> SongRows::Build(const uint8_t* bytes, size_t siz
     const uint64_t maxFrames = static_cast<uint64_t>(kMaxSeconds * kRate);
     while (frames < maxFrames) {
         const size_t got = openmpt_module_read_float_mono(mod, kRate, kStep, scratch.data());
-        if (got == 0) break;
         frames += got;
+        // The song ended within the step: where it stopped is no row.
+        if (got < kStep) break;
         const uint32_t now = PositionOf(mod);
         // A row that starts within this step began at most `got` frames ago;
         // the step's end is the earliest moment it is certainly playing.
@@ -50,7 +52,6 @@ std::shared_ptr<const SongRows> SongRows::Build(const uint8_t* bytes, size_t siz
             position = now;
             rows->rows_.push_back({now, static_cast<double>(frames) / kRate});
         }
-        if (got < kStep) break;
     }
     openmpt_module_destroy(mod);
     rows->end_ = static_cast<double>(frames) / kRate;

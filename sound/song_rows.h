@@ -21,6 +21,8 @@ struct SongRow {
 
 class SongRows {
 public:
+    // How late a row's start may be noted.
+    static constexpr double kPrecisionSeconds = 0.001;
     // Plays the module in `bytes` to its end (or for at most kMaxSeconds).
     // Null when the bytes are not a module.
     static std::shared_ptr<const SongRows> Build(const uint8_t* bytes, size_t size);

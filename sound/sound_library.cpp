@@ -473,18 +473,22 @@ private:
     }
 
     // How many library frames the row `counted` rows into the play lasts:
-    // its timed length when the song's rows are known, else what the
-    // module's speed and tempo give (2.5 / tempo seconds a tick).
+    // what the module's speed and tempo give (2.5 / tempo seconds a tick),
+    // unless the song's timed rows say otherwise (a pattern delay, a tempo
+    // slide) by more than their precision.
     double RowFrames(const Module& m, uint64_t counted, uint32_t frequency) const {
         const double factor = m.frequency > 0 ? static_cast<double>(m.frequency) / frequency : 1.0;
-        if (m.rows && m.rowBase) {
-            const uint64_t index = *m.rowBase + counted;
-            if (index < m.rows->Count()) return m.rows->RowSeconds(index) * frequency / factor;
-        }
         const int32_t speed = openmpt_module_get_current_speed(m.mod);
         const int32_t tempo = openmpt_module_get_current_tempo(m.mod);
-        if (speed <= 0 || tempo <= 0) return 0.0;
-        return speed * 2.5 / tempo * frequency / factor;
+        double seconds = speed > 0 && tempo > 0 ? speed * 2.5 / tempo : 0.0;
+        if (m.rows && m.rowBase) {
+            const uint64_t index = *m.rowBase + counted;
+            if (index + 1 < m.rows->Count()) {
+                const double timed = m.rows->RowSeconds(index);
+                if (std::abs(timed - seconds) > 2.0 * SongRows::kPrecisionSeconds) seconds = timed;
+            }
+        }
+        return seconds * frequency / factor;
     }
 
     HeardRow HeardRowNow(const Module& m) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "system/system.h"
 
@@ -46,6 +47,22 @@ void MusicRowClock::Seek(uint32_t row) {
     }
 }
 
+uint32_t MusicRowClock::RowAtSeconds(double seconds) const {
+    // The last row starting at or before `seconds`; past the song's end its
+    // last row. Rows not timed read -1, beyond every row.
+    if (snd::MusicRowSeconds(music_, 0) < 0.0) return 0;
+    uint64_t low = 0, high = UINT32_MAX;
+    while (low < high) {
+        const uint64_t middle = low + (high - low + 1) / 2;
+        const double start = snd::MusicRowSeconds(music_, middle);
+        if (start >= 0.0 && start <= seconds)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return static_cast<uint32_t>(low);
+}
+
 void MusicRowClock::SetPaused(bool paused) {
     if (paused == paused_) return;
     snd::MusicSetPaused(music_, paused);
@@ -73,6 +90,12 @@ void FixedRateRowClock::Seek(uint32_t row) {
     if (system_ == nullptr) return;
     SetSeconds(*system_, row / rowsPerSecond_);
     heldTime_ = system_->GetTime();
+}
+
+uint32_t FixedRateRowClock::RowAtSeconds(double seconds) const {
+    const double row = std::floor(seconds * rowsPerSecond_);
+    if (!(row > 0.0)) return 0;
+    return row >= static_cast<double>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(row);
 }
 
 void FixedRateRowClock::SetPaused(bool paused) {

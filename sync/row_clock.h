@@ -23,6 +23,9 @@ public:
     virtual double Row() = 0;
     // Moves the music and the engine clock to the start of `row`.
     virtual void Seek(uint32_t row) = 0;
+    // The row playing `seconds` after the start (a program seeking by time
+    // seeks to that row's start).
+    virtual uint32_t RowAtSeconds(double seconds) const = 0;
     // Stops or resumes the music and the engine clock together.
     virtual void SetPaused(bool paused) = 0;
     virtual bool Paused() const = 0;
@@ -39,6 +42,7 @@ public:
     void Update() override;
     double Row() override;
     void Seek(uint32_t row) override;
+    uint32_t RowAtSeconds(double seconds) const override;
     void SetPaused(bool paused) override;
     bool Paused() const override { return paused_; }
 
@@ -57,6 +61,7 @@ public:
     void Update() override;
     double Row() override;
     void Seek(uint32_t row) override;
+    uint32_t RowAtSeconds(double seconds) const override;
     void SetPaused(bool paused) override;
     bool Paused() const override { return paused_; }
 

@@ -190,6 +190,16 @@ const Refusal kRefusals[] = {
     {"WatchTwice", {"cube.lws", "--dir", "$SRC", "--watch", "--watch"}, 2, "--watch given twice"},
     {"UnknownOption", {"cube.lws", "--dir", "$SRC", "--fast"}, 2, "unknown option --fast"},
     {"TwoScenes", {"a.lws", "b.lws", "--dir", "$SRC"}, 2, "more than one scene"},
+    {"SyncWithPictures", {"cube.lws", "--dir", "$SRC", "--frames", "0:1", "--png", "$OUT", "--sync"}, 2,
+     "--sync plays in a window"},
+    {"MusicWithPictures", {"cube.lws", "--dir", "$SRC", "--frames", "0:1", "--png", "$OUT", "--music", "m.it"}, 2,
+     "--music plays in a window"},
+    {"MusicWithoutFile", {"cube.lws", "--dir", "$SRC", "--music"}, 2, "--music needs a module file"},
+    {"SyncTwice", {"cube.lws", "--dir", "$SRC", "--sync", "--sync"}, 2, "--sync given twice"},
+    {"SyncPortZero", {"cube.lws", "--dir", "$SRC", "--sync", "localhost:0"}, 2, "port must be a whole number"},
+    {"SyncPortTooLarge", {"--sync", "host:65536", "cube.lws", "--dir", "$SRC"}, 2, "port must be a whole number"},
+    {"SyncNoHost", {"cube.lws", "--dir", "$SRC", "--sync", ":1338"}, 2, "no host before the port"},
+    {"SyncOpenBracket", {"cube.lws", "--dir", "$SRC", "--sync", "[::1"}, 2, "closing bracket"},
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
@@ -250,6 +260,43 @@ TEST(LwviewOptions, ReadEveryValue) {
     EXPECT_FALSE(options.fromDataFile);
     EXPECT_EQ(options.width, 640);
     EXPECT_EQ(options.height, 480);
+    EXPECT_FALSE(options.sync);
+    EXPECT_TRUE(options.music.empty());
+}
+
+// --sync takes an address when the next argument is one: not an option, not
+// the scene.
+TEST(LwviewOptions, SyncAddressIsOptional) {
+    struct Case {
+        std::vector<const char*> argv;
+        std::string scene, host;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {{"lwview", "a.lws", "--dir", "d", "--sync"}, "a.lws", "127.0.0.1", 1338},
+        {{"lwview", "--sync", "a.lws", "--dir", "d"}, "a.lws", "127.0.0.1", 1338},
+        {{"lwview", "--sync", "A.LWS", "--dir", "d"}, "A.LWS", "127.0.0.1", 1338},
+        {{"lwview", "--sync", "--dir", "d", "a.lws"}, "a.lws", "127.0.0.1", 1338},
+        {{"lwview", "--sync", "editor.local", "a.lws", "--dir", "d"}, "a.lws", "editor.local", 1338},
+        {{"lwview", "a.lws", "--sync", "10.0.0.2:4000", "--dir", "d"}, "a.lws", "10.0.0.2", 4000},
+        {{"lwview", "a.lws", "--sync", "[::1]:1339", "--dir", "d"}, "a.lws", "::1", 1339},
+        {{"lwview", "a.lws", "--sync", "::1", "--dir", "d"}, "a.lws", "::1", 1338},
+    };
+    for (const Case& c : cases) {
+        lwview::Options options;
+        std::string error;
+        ASSERT_TRUE(lwview::ParseOptions(static_cast<int>(c.argv.size()), c.argv.data(), &options, &error)) << error;
+        EXPECT_TRUE(options.sync);
+        EXPECT_EQ(options.scene, c.scene);
+        EXPECT_EQ(options.syncHost, c.host);
+        EXPECT_EQ(options.syncPort, c.port);
+    }
+    const char* music[] = {"lwview", "a.lws", "--dir", "d", "--music", "song.it"};
+    lwview::Options options;
+    std::string error;
+    ASSERT_TRUE(lwview::ParseOptions(6, music, &options, &error)) << error;
+    EXPECT_EQ(options.music, "song.it");
+    EXPECT_FALSE(options.sync);
 }
 
 }  // namespace

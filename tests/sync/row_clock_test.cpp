@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "buffered_output.h"
 #include "music/it_writer.h"
 #include "sound/song_rows.h"
 #include "sound/sound_device.h"
@@ -53,7 +54,7 @@ const std::vector<Expected> Rows = {
 };
 constexpr double SongEnd = 0.92;
 // A row start is seen within a slice of the mix (or a step of the timing).
-constexpr double Tolerance = 0.001;
+constexpr double Tolerance = snd::SongRows::kPrecisionSeconds + 0.0005;
 
 TEST(SongRows, EveryRowInPlayingOrderAtItsTime) {
     const std::vector<uint8_t> bytes = Song();
@@ -146,6 +147,38 @@ TEST_F(OfflineMusic, HeardRowsCountEveryRowAsPlayedWithTheFractionOfItsTime) {
         }
         EXPECT_GT(checked, 100);
     }
+}
+
+// Played through an output that holds three buffers ahead, as a sound card
+// does: the row is the one at the frame heard, not the one last mixed.
+TEST(BufferedMusic, TheHeardRowTrailsTheMixByTheOutputsBuffers) {
+    const std::vector<uint8_t> bytes = Song();
+    const snd::Handle music = snd::MusicLoad(bytes.data(), static_cast<uint32_t>(bytes.size()), snd::kMusicLoadFlags);
+    ASSERT_NE(music, 0u);
+    ASSERT_TRUE(snd::MusicTimeRows(music));
+    soundtest::BufferedOutput output(Rate, 3, 1024);
+    ASSERT_TRUE(snd::MusicPlayEx(music, 0, snd::kMusicPlayFlags, false));
+    int checked = 0;
+    while (output.Heard() < static_cast<int64_t>((SongEnd - 0.01) * Rate)) {
+        output.Pull();
+        snd::HeardRow row;
+        ASSERT_TRUE(snd::MusicGetHeardRow(music, &row));
+        if (output.Heard() < 0) {
+            EXPECT_EQ(row.index, 0u);
+            EXPECT_EQ(row.fraction, 0.0) << "nothing of the song heard yet";
+            continue;
+        }
+        size_t index;
+        double fraction;
+        if (!ExpectedAt(static_cast<double>(output.Heard()) / Rate, &index, &fraction)) continue;
+        SCOPED_TRACE(output.Heard());
+        EXPECT_EQ(row.index, index);
+        EXPECT_EQ(row.position, Rows[index].position);
+        EXPECT_NEAR(row.fraction, fraction, 0.05);
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+    snd::MusicFree(music);
 }
 
 TEST_F(OfflineMusic, PlayingARowFindsItsOwnTurnOfALoop) {

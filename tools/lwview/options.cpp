@@ -1,8 +1,11 @@
 #include "lwview/options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "sync/editor_address.h"
 
 namespace lwview {
 
@@ -31,6 +34,14 @@ bool ParsePair(const std::string& text, char separator, long low, long high, int
     return ParseInt(text.substr(0, at), low, high, first) && ParseInt(text.substr(at + 1), low, high, second);
 }
 
+// A scene's name ends in .lws (in any case).
+bool IsSceneName(const std::string& text) {
+    if (text.size() < 4) return false;
+    std::string end = text.substr(text.size() - 4);
+    for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return end == ".lws";
+}
+
 }  // namespace
 
 bool ParseOptions(int argc, const char* const* argv, Options* options, std::string* error) {
@@ -52,6 +63,35 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
                 return false;
             }
             options->watch = true;
+            continue;
+        }
+        if (argument == "--sync") {
+            if (options->sync) {
+                *error = "--sync given twice";
+                return false;
+            }
+            options->sync = true;
+            // The address is optional: the next argument is one unless it is
+            // an option or the scene.
+            std::string address;
+            if (i + 1 < argc && argv[i + 1] != nullptr && argv[i + 1][0] != '-' && !IsSceneName(argv[i + 1]))
+                address = argv[++i];
+            if (!synctrack::ParseEditorAddress(address, &options->syncHost, &options->syncPort, error)) {
+                *error = "--sync " + *error;
+                return false;
+            }
+            continue;
+        }
+        if (argument == "--music") {
+            if (!options->music.empty()) {
+                *error = "--music given twice";
+                return false;
+            }
+            if (i + 1 >= argc || argv[i + 1] == nullptr || argv[i + 1][0] == '\0') {
+                *error = "--music needs a module file";
+                return false;
+            }
+            options->music = argv[++i];
             continue;
         }
         const bool takesValue = argument == "--dir" || argument == "--dat" || argument == "--frames" ||
@@ -133,6 +173,11 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
     }
     if (options->watch && haveFrames) {
         *error = "--watch plays in a window; it does not go with --frames and --png";
+        return false;
+    }
+    if ((options->sync || !options->music.empty()) && haveFrames) {
+        *error = std::string(options->sync ? "--sync" : "--music") +
+                 " plays in a window; it does not go with --frames and --png";
         return false;
     }
     options->pictures = haveFrames;

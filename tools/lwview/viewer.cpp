@@ -17,6 +17,9 @@
 #include "lwview/png_file.h"
 #include "system/platform/egl_pbuffer.h"
 #include "scene/scene.h"
+#include "sound/sound_library.h"
+#include "sync/row_clock.h"
+#include "sync/sync_tracks.h"
 #include "system/fixed_gl_state.h"
 #include "system/mount_report.h"
 #include "system/platform/platform.h"
@@ -39,7 +42,7 @@ void ViewerSettings(const Options& options, System* system) {
     system->settings.width = static_cast<uint32_t>(options.width);
     system->settings.height = static_cast<uint32_t>(options.height);
     system->settings.fullscreen = 0;
-    system->settings.noSound = 1;
+    system->settings.noSound = options.music.empty() ? 1 : 0;
     system->letterboxHeight = static_cast<int32_t>(static_cast<float>(options.width) / 16.0f * 9.0f);
 }
 
@@ -157,6 +160,77 @@ int RenderPictures(const Options& options) {
 namespace {
 
 const Options* windowOptions = nullptr;
+
+// The module of --music, the row clock and the sync tracks of --sync.
+struct Timing {
+    snd::Handle music = 0;
+    std::unique_ptr<synctrack::RowClock> clock;
+    std::unique_ptr<synctrack::SyncTracks> tracks;
+    const synctrack::Track* time = nullptr;
+};
+Timing timing;
+
+// Rows a second of the clock without music.
+constexpr double kRowsPerSecondWithoutMusic = 8.0;
+
+// The module's bytes: a file of the source, else a path on disk.
+bool ReadModule(const std::string& name, std::vector<uint8_t>* bytes) {
+    if (synctrack::SyncTracks::MountedFiles(viewerFiles)(name, bytes)) return true;
+    return synctrack::SyncTracks::DiskFiles()(name, bytes);
+}
+
+// --music and --sync, once the window (and the sound device) is up.
+bool StartTiming(const Options& options) {
+    if (!options.music.empty()) {
+        std::vector<uint8_t> bytes;
+        if (!ReadModule(options.music, &bytes)) {
+            std::fprintf(stderr, "lwview: %s: no such file in %s or on disk\n", options.music.c_str(),
+                         options.source.c_str());
+            return false;
+        }
+        timing.music = snd::MusicLoad(bytes.data(), static_cast<uint32_t>(bytes.size()), snd::kMusicLoadFlags);
+        if (timing.music == 0) {
+            std::fprintf(stderr, "lwview: %s: not a module\n", options.music.c_str());
+            return false;
+        }
+        snd::MusicPlayEx(timing.music, 0, snd::kMusicPlayFlags, false);
+        timing.clock = std::make_unique<synctrack::MusicRowClock>(timing.music, &viewerSystem, snd::kMusicPlayFlags);
+    } else if (options.sync) {
+        timing.clock = std::make_unique<synctrack::FixedRateRowClock>(kRowsPerSecondWithoutMusic, &viewerSystem);
+    }
+    if (!options.sync) return true;
+    timing.tracks = std::make_unique<synctrack::SyncTracks>(stderr);
+    // The editor's document named after the scene, else player track files.
+    // From a directory they are read from disk, so the editor's saves land
+    // there too.
+    const std::filesystem::path scene(options.scene);
+    const std::string document = (scene.parent_path() / scene.stem()).string() + ".rocket";
+    const auto mounted = synctrack::SyncTracks::MountedFiles(viewerFiles);
+    std::vector<uint8_t> probe;
+    const std::filesystem::path dir(options.source);
+    if (mounted(document, &probe)) {
+        if (options.fromDataFile)
+            timing.tracks->OpenDocument(document, mounted);
+        else
+            timing.tracks->OpenDocument((dir / document).string());
+        if (options.fromDataFile) timing.tracks->SetSavePrefix("");
+    } else if (options.fromDataFile) {
+        timing.tracks->OpenTrackFiles("sync", mounted);
+        timing.tracks->SetSavePrefix("");
+    } else {
+        timing.tracks->OpenTrackFiles((dir / "sync").string());
+    }
+    timing.tracks->ConnectEditor(options.syncHost, options.syncPort);
+    timing.time = &timing.tracks->GetTrack("time");
+    return true;
+}
+
+void StopTiming() {
+    timing.tracks.reset();
+    timing.clock.reset();
+    if (timing.music != 0) snd::MusicFree(timing.music);
+    timing = Timing{};
+}
 // The scene on screen. A scene cannot be attached twice, so a reload makes a
 // new one.
 std::unique_ptr<Scene> windowScene;
@@ -227,9 +301,95 @@ void Reload(const Options& options) {
     std::fflush(stdout);
 }
 
+// --watch: looks at the source ten times a second and reloads the scene
+// once a change has held still for one more look.
+struct Watch {
+    std::chrono::steady_clock::time_point nextPoll = std::chrono::steady_clock::now();
+    Signature pending;  // a change seen once
+
+    // True when the scene was reloaded (at the same time).
+    bool Poll(const Options& options) {
+        if (!options.watch || std::chrono::steady_clock::now() < nextPoll) return false;
+        nextPoll = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        Signature now = SourceSignature(options);
+        if (now == loadedSignature) {
+            pending.clear();
+            return false;
+        }
+        if (now != pending) {
+            pending = std::move(now);
+            return false;
+        }
+        loadedSignature = now;
+        pending.clear();
+        Reload(options);
+        return true;
+    }
+};
+
 float Clamp(float time, float first, float last) {
     if (last < first) return first;
     return time < first ? first : time > last ? last : time;
+}
+
+// The scene with --music or --sync: the row clock runs the engine clock
+// (from 0 at the song's start, the scene's first frame) and the keys seek
+// and pause it, music and all; a "time" track with keys gives the frame.
+void PlayTimed(const Options& options, RunFlagsWord* flags) {
+    synctrack::RowClock& clock = *timing.clock;
+    const float second = viewerSystem.msPerFrame > 0 ? 1000.0f / static_cast<float>(viewerSystem.msPerFrame) : 30.0f;
+    const double secondsPerFrame = viewerSystem.msPerFrame / 1000.0;
+    std::string title;
+    Watch watch;
+    viewerSystem.SetTime(0.0f);
+    while (flags->load() == 0) {
+        watch.Poll(options);
+        if (timing.tracks)
+            timing.tracks->Update(clock);
+        else
+            clock.Update();
+        const float first = windowScene->firstFrame;
+        const float length = std::max(0.0f, windowScene->lastFrame - first);
+        const bool timeKeyed = timing.time != nullptr && !timing.time->Empty();
+        float engine = viewerSystem.GetTime();
+        bool seek = false;
+        platform::Key key;
+        while (platform::TakeKey(&key)) {
+            switch (key) {
+                case platform::Key::Space: clock.SetPaused(!clock.Paused()); break;
+                case platform::Key::Left: engine -= second; seek = true; break;
+                case platform::Key::Right: engine += second; seek = true; break;
+                case platform::Key::PageUp: engine -= 10.0f * second; seek = true; break;
+                case platform::Key::PageDown: engine += 10.0f * second; seek = true; break;
+                case platform::Key::Home: engine = 0.0f; seek = true; break;
+            }
+        }
+        // Past the scene's last frame both start again from the first.
+        if (!timeKeyed && !clock.Paused() && length > 0.0f && engine > length) {
+            engine = 0.0f;
+            seek = true;
+        }
+        if (seek) {
+            engine = Clamp(engine, 0.0f, length);
+            clock.Seek(clock.RowAtSeconds(engine * secondsPerFrame));
+            if (timing.tracks) timing.tracks->Update(clock);
+        }
+        const double row = timing.tracks ? timing.tracks->Row() : clock.Row();
+        const float time = timeKeyed ? static_cast<float>(timing.tracks->Value(*timing.time))
+                                     : first + viewerSystem.GetTime();
+        const std::string wanted =
+            "lwview: " + options.scene + " frame " + std::to_string(static_cast<long>(std::floor(time))) + " row " +
+            std::to_string(static_cast<long long>(std::floor(row))) + (clock.Paused() ? " (paused)" : "") +
+            (timing.tracks && timing.tracks->EditorConnected() ? " [editor]" : "");
+        if (wanted != title) {
+            title = wanted;
+            platform::SetWindowTitle(viewerSystem.window, title.c_str());
+        }
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        viewerSystem.Clear();
+        windowScene->Render(time);
+        viewerSystem.Swap();
+    }
 }
 
 int WindowMain(RunFlagsWord* flags) {
@@ -239,13 +399,20 @@ int WindowMain(RunFlagsWord* flags) {
         windowResult = kExitFailed;
         return 0;
     }
+    if (options.sync || !options.music.empty()) {
+        if (!StartTiming(options)) {
+            windowResult = kExitFailed;
+            return 0;
+        }
+        PlayTimed(options, flags);
+        return 0;
+    }
     // One second of the engine's clock, in engine frames.
     const float second = viewerSystem.frameRate > 0.0f ? viewerSystem.frameRate : 30.0f;
     bool paused = false;
     float pausedAt = 0.0f;
     std::string title;
-    auto nextPoll = std::chrono::steady_clock::now();
-    Signature pending;  // a change seen once; read when it holds still for one more look
+    Watch watch;
     viewerSystem.SetTime(windowScene->firstFrame);
     while (flags->load() == 0) {
         const float first = windowScene->firstFrame;
@@ -268,21 +435,9 @@ int WindowMain(RunFlagsWord* flags) {
             pausedAt = time;
         }
 
-        if (options.watch && std::chrono::steady_clock::now() >= nextPoll) {
-            nextPoll = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-            Signature now = SourceSignature(options);
-            if (now == loadedSignature) {
-                pending.clear();
-            } else if (now == pending) {
-                // Held still for a look: read it, at the same time.
-                loadedSignature = now;
-                pending.clear();
-                Reload(options);
-                time = Clamp(time, windowScene->firstFrame, windowScene->lastFrame);
-                pausedAt = time;
-            } else {
-                pending = std::move(now);
-            }
+        if (watch.Poll(options)) {
+            time = Clamp(time, windowScene->firstFrame, windowScene->lastFrame);
+            pausedAt = time;
         }
 
         viewerSystem.SetTime(time);
@@ -310,6 +465,7 @@ bool HasDisplay() {
 
 // After the render thread has let go of the context, as the demo's cleanup.
 void WindowCleanup() {
+    StopTiming();
     if (windowScene) windowScene->Destroy();
     windowScene.reset();
     viewerFiles.Close();

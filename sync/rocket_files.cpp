@@ -18,7 +18,25 @@ namespace {
 
 constexpr size_t kKeyBytes = 9;
 
-std::string Quoted(const char* text) { return std::string("\"") + text + "\""; }
+// An attribute as the error line shows it: control bytes (a line break in
+// a damaged value) as \xNN so that the error stays one line, and at most
+// 40 bytes of it.
+std::string Quoted(const char* text) {
+    constexpr size_t kShown = 40;
+    std::string quoted = "\"";
+    size_t i = 0;
+    for (; text[i] != '\0' && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            quoted += escape;
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    return quoted + (text[i] != '\0' ? "\"..." : "\"");
+}
 
 // "file:line: what".
 std::string At(const std::string& fileName, int line, const std::string& what) {

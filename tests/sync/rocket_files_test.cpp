@@ -137,6 +137,12 @@ TEST(RocketDocument, RefusesWithFileLineAndReason) {
         {Doc("<key row=\"3\" value=\"2 \"/>\n"), "demo.rocket:4: key value \"2 \" is not"},
         {Doc("<key row=\"3\" value=\" 2\"/>\n"), "demo.rocket:4: key value \" 2\" is not"},
         {Doc("<key row=\"3\" value=\"\"/>\n"), "demo.rocket:4: key value \"\" is not"},
+        // Control bytes shown escaped and long values cut: the error stays one short line.
+        {Doc("<key row=\"3\" value=\"1\n\t2\"/>\n"), "demo.rocket:4: key value \"1\\x0A\\x092\" is not"},
+        {Doc("<key row=\"3\" value=\"" + std::string(50, '9') + "x\"/>\n"),
+         "demo.rocket:4: key value \"" + std::string(40, '9') + "\"... is not"},
+        {"<tracks>\n<track name=\"a\nb\"/>\n<track name=\"a\nb\"/>\n</tracks>\n",
+         "demo.rocket:4: track \"a\\x0Ab\" twice"},
         {Doc("<key row=\"7\" value=\"1\"/>\n<key row=\"2\" value=\"1\"/>\n<key row=\"7\" value=\"5\"/>\n"),
          "demo.rocket:6: row 7 twice in track \"a\""},
     };

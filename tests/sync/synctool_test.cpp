@@ -84,6 +84,17 @@ TEST_F(Synctool, EvalListConvertAndTheSameFromTrackFiles) {
     // Track files by name.
     EXPECT_EQ(Ok({"list", "out/sync"}), "camera:pos.x\t4\ncamera:pos.y\t2\nfade\t2\nglow level\t0\n");
 
+    // '/' stays in file names: a track "cam/x" lives in the directory sync_cam.
+    // Other directories and files are not tracks.
+    const fs::path out = temp_.path() / "out";
+    fs::create_directories(out / "sync_cam");
+    fs::create_directories(out / "other");
+    fs::copy_file(out / "sync_fade.track", out / "sync_cam" / "x.track");
+    fs::copy_file(out / "sync_fade.track", out / "other" / "sync_y.track");
+    fs::copy_file(out / "sync_fade.track", out / "sync_z.track.part");
+    EXPECT_EQ(Ok({"list", "out/sync"}), "cam/x\t2\ncamera:pos.x\t4\ncamera:pos.y\t2\nfade\t2\nglow level\t0\n");
+    EXPECT_EQ(Ok({"eval", "out/sync", "cam/x", "80"}), "0.625\n");
+
     EXPECT_EQ(Ok({"convert", "demo.rocket", "out", "--prefix", "demo"}), "");
     EXPECT_EQ(Ok({"list", "out/demo"}), "camera:pos.x\t4\ncamera:pos.y\t2\nfade\t2\nglow level\t0\n");
     EXPECT_EQ(Ok({"eval", "out/demo", "fade", "80"}), "0.625\n");

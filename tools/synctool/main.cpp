@@ -117,7 +117,11 @@ bool ReadTrackFiles(const std::string& prefix, std::vector<Track>* tracks, std::
         if (failure) break;
         std::string name;
         const std::string relative = it->path().lexically_relative(directory).generic_string();
-        if (it->is_regular_file() && synctrack::TrackNameFromFileName(relative, base, &name))
+        // Only P_… directories can hold track files: DIR's other subtrees
+        // (DIR may be a whole project) are not walked.
+        if (it->is_directory() && it.depth() == 0 && relative.rfind(base + "_", 0) != 0)
+            it.disable_recursion_pending();
+        else if (it->is_regular_file() && synctrack::TrackNameFromFileName(relative, base, &name))
             found.emplace_back(name, it->path());
     }
     if (failure) {

@@ -117,8 +117,8 @@ bool ReadTrack(const tinyxml2::XMLElement& element, const std::string& fileName,
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a].row < keys[b].row; });
     for (size_t i = 1; i < order.size(); ++i) {
         if (keys[order[i]].row == keys[order[i - 1]].row) {
-            *error = At(fileName, lines[order[i]],
-                        "row " + std::to_string(keys[order[i]].row) + " twice in track " + Quoted(track->Name().c_str()));
+            const std::string row = std::to_string(keys[order[i]].row);
+            *error = At(fileName, lines[order[i]], "row " + row + " twice in track " + Quoted(track->Name().c_str()));
             return false;
         }
     }

@@ -56,5 +56,5 @@ foreach(folder system sound vfs sync resources scene loaders anim render actions
 endforeach()
 
 # The demo and the tools.
-install(TARGETS roroz roroz-setup roroz-capture tpf lwview lwinspect make_demo_data write_demo_module
+install(TARGETS roroz roroz-setup roroz-capture tpf lwview lwinspect synctool make_demo_data write_demo_module
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

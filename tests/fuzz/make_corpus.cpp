@@ -14,6 +14,7 @@
 #include "lwo_writer/lwo_writer.h"
 #include "lws/writer.h"
 #include "mdd/writer.h"
+#include "sync/rocket_files.h"
 #include "tpf/writer.h"
 
 namespace {
@@ -223,6 +224,46 @@ void Actions() {
 
 }  // namespace
 
+// Rocket documents in both forms and player track files.
+void SyncFiles() {
+    Put("rocket", "editor.rocket", Text(R"(<?xml version="1.0" encoding="utf-8"?>
+<sync rows="10000">
+    <tracks>
+        <track name="camera:pos.x" folded="0" muteKeyCount="0" color="ffb27474">
+            <key row="0" value="0" interpolation="1"/>
+            <key row="16" value="4.5" interpolation="2"/>
+            <key row="32" value="-2.5e-3" interpolation="3"/>
+            <key row="48" value="1" interpolation="0"/>
+        </track>
+        <track name="fade" folded="1" muteKeyCount="0" color="ff7474b2">
+            <key row="96" value="0.25"/>
+            <key row="64" value="1" interpolation="1"/>
+        </track>
+        <track name="glow &amp; level" folded="0" muteKeyCount="0" color="ffb2b274"/>
+    </tracks>
+    <bookmarks>
+        <bookmark row="16"/>
+    </bookmarks>
+</sync>
+)"));
+    Put("rocket", "old_root.rocket", Text("<tracks rows=\"128\">\n<track name=\"a\">\n"
+                                          "<key row=\"4294967295\" value=\"3.4e38\" interpolation=\"2\"/>\n"
+                                          "</track>\n</tracks>\n"));
+    Put("rocket", "row_twice.rocket", Text("<sync rows=\"8\"><tracks><track name=\"x\"><key row=\"1\" value=\"1\"/>"
+                                           "<key row=\"1\" value=\"2\"/></track></tracks></sync>"));
+    synctrack::Track track("t");
+    track.SetKey({0, 1.0f, synctrack::Interpolation::Linear});
+    track.SetKey({8, -2.5f, synctrack::Interpolation::Smooth});
+    track.SetKey({16, 0.1f, synctrack::Interpolation::Ramp});
+    track.SetKey({4294967295u, 3.0f, synctrack::Interpolation::Step});
+    Put("track", "four_keys.track", synctrack::WriteTrackFile(track));
+    Put("track", "empty.track", synctrack::WriteTrackFile(synctrack::Track("e")));
+    Bytes unsorted = {2, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0x80, 0x3F, 1, 3, 0, 0, 0, 0, 0, 0, 0x40, 0};
+    Put("track", "unsorted.track", unsorted);
+    unsorted.pop_back();
+    Put("track", "truncated.track", unsorted);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s CORPUS_DIRECTORY\n", argv[0]);
@@ -238,6 +279,7 @@ int main(int argc, char** argv) {
         Pictures();
         Sounds();
         Actions();
+        SyncFiles();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_corpus: %s\n", error.what());
         return 1;

@@ -316,7 +316,34 @@ std::vector<uint8_t> WriteTrackFile(const Track& track) {
     return out;
 }
 
+namespace {
+
+// A track name keeps its '/' as Rocket's library does (groups as
+// directories), but it names what the editor sent: a name that would climb
+// out of the prefix's directory ("..", a leading '/') or name a directory
+// itself is not written.
+bool StaysInside(const std::string& trackName) {
+    if (trackName.empty() || trackName.front() == '/' || trackName.back() == '/') return false;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = trackName.find('/', start);
+        const std::string part = trackName.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
 bool SaveTrackFiles(const std::string& prefix, const std::vector<const Track*>& tracks, std::string* error) {
+    for (const Track* track : tracks) {
+        if (!StaysInside(track->Name())) {
+            *error = "track \"" + track->Name() + "\": its name would be written outside " + prefix +
+                     "_*; not saved";
+            return false;
+        }
+    }
     for (const Track* track : tracks) {
         const std::string path = TrackFileName(prefix, track->Name());
         const std::string part = path + ".part";

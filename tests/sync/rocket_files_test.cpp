@@ -248,6 +248,28 @@ TEST(TrackFile, SaveIntoAMissingDirectoryFailsNamingTheFile) {
     EXPECT_NE(error.find(prefix + "_a.track: cannot write"), std::string::npos) << error;
 }
 
+// The names come from the editor: none may place a file outside the
+// prefix's directory, even where the directories it climbs through exist.
+TEST(TrackFile, ANameThatWouldClimbOutOfTheDirectoryIsNotSaved) {
+    TempDir temp;
+    std::filesystem::create_directories(temp.path() / "in" / "sync_a");
+    const std::string prefix = (temp.path() / "in" / "sync").string();
+    for (const char* name : {"a/../../out", "../x", "a/./b", "/abs", "group/", "a//b", ".."}) {
+        SCOPED_TRACE(name);
+        const Track bad(name);
+        const Track good("fine");
+        std::string error;
+        EXPECT_FALSE(synctrack::SaveTrackFiles(prefix, {&good, &bad}, &error));
+        EXPECT_NE(error.find("outside"), std::string::npos) << error;
+        EXPECT_FALSE(std::filesystem::exists(temp.path() / "out.track"));
+        EXPECT_FALSE(std::filesystem::exists(temp.path() / "in" / "sync_fine.track")) << "nothing is written";
+    }
+    const Track grouped("a/b");
+    std::string error;
+    EXPECT_TRUE(synctrack::SaveTrackFiles(prefix, {&grouped}, &error)) << error;
+    EXPECT_TRUE(std::filesystem::exists(temp.path() / "in" / "sync_a" / "b.track"));
+}
+
 TEST(TrackFile, KeysInAnyOrderAreSorted) {
     const Bytes bytes = {2, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0x80, 0x3F, 1, 3, 0, 0, 0, 0, 0, 0, 0x40, 0};
     std::vector<Key> keys;

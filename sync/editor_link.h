@@ -50,6 +50,8 @@ public:
     // Tells the editor the row the program plays (SET_ROW); nothing when not
     // connected.
     void SendRow(uint32_t row);
+    // Bytes sent while the socket took no more, waiting for later Polls.
+    size_t QueuedBytes() const { return outbox_.size() - outboxSent_; }
 
 private:
     enum class State { Idle, Waiting, Connecting, Greeting, Connected };

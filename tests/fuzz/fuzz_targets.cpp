@@ -3,5 +3,6 @@
 const FuzzTarget kFuzzTargets[] = {
     {"datafile", FuzzDataFile}, {"lwo", FuzzLwo},         {"lws", FuzzLws},         {"mdd", FuzzMdd},
     {"picture", FuzzPicture},   {"sound", FuzzSound},     {"actions", FuzzActions}, {"lwprep", FuzzLwprep},
+    {"editor_stream", FuzzEditorStream},
 };
 const size_t kFuzzTargetCount = sizeof kFuzzTargets / sizeof kFuzzTargets[0];

@@ -14,6 +14,7 @@ int FuzzPicture(const uint8_t* data, size_t size);
 int FuzzSound(const uint8_t* data, size_t size);
 int FuzzActions(const uint8_t* data, size_t size);
 int FuzzLwprep(const uint8_t* data, size_t size);
+int FuzzEditorStream(const uint8_t* data, size_t size);
 
 struct FuzzTarget {
     const char* name;  // directory name under corpus/, regressions/ and dict/

@@ -107,13 +107,13 @@ void EditorLink::StartRound(double now) {
     roundDue_ = false;
     nextRound_ = now + kRetrySeconds;
     address_ = 0;
-    TryAddress();
+    TryAddress("no address");
 }
 
 // Starts a connection to the current address, or to the next ones when a
-// connection fails at once; a round that runs out of addresses waits.
-void EditorLink::TryAddress() {
-    std::string reason = "no address";
+// connection fails at once; a round that runs out of addresses waits, and
+// says why the last one failed.
+void EditorLink::TryAddress(std::string reason) {
     for (; address_ < addresses_.size(); ++address_) {
         const Address& a = addresses_[address_];
         fd_ = socket(a.family, a.type | SOCK_NONBLOCK | SOCK_CLOEXEC, a.protocol);
@@ -125,9 +125,7 @@ void EditorLink::TryAddress() {
         const int on = 1;
         setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         if (connect(fd_, reinterpret_cast<const sockaddr*>(&a.address), a.length) == 0) {
-            state_ = State::Greeting;
-            greeting_.clear();
-            Queue(std::vector<uint8_t>(kClientGreeting, kClientGreeting + sizeof kClientGreeting - 1));
+            BeginGreeting();
             return;
         }
         if (errno == EINPROGRESS) {
@@ -143,17 +141,9 @@ void EditorLink::TryAddress() {
 }
 
 void EditorLink::AddressFailed(const std::string& reason) {
-    close(fd_);
-    fd_ = -1;
-    outbox_.clear();
-    outboxSent_ = 0;
-    sendError_.clear();
-    if (++address_ < addresses_.size()) {
-        TryAddress();
-        return;
-    }
-    state_ = State::Waiting;
-    SayOnce("sync: no editor at " + where_ + " (" + reason + "), trying every second");
+    CloseSocket();
+    ++address_;
+    TryAddress(reason);
 }
 
 void EditorLink::CheckConnect() {
@@ -166,6 +156,10 @@ void EditorLink::CheckConnect() {
         AddressFailed(ErrorText(error));
         return;
     }
+    BeginGreeting();
+}
+
+void EditorLink::BeginGreeting() {
     state_ = State::Greeting;
     greeting_.clear();
     Queue(std::vector<uint8_t>(kClientGreeting, kClientGreeting + sizeof kClientGreeting - 1));
@@ -190,14 +184,10 @@ void EditorLink::ReadGreeting() {
         }
         greeting_.append(bytes, static_cast<size_t>(n));
         if (expected.compare(0, greeting_.size(), greeting_) != 0) {
-            const std::string line = "sync: " + where_ + " is not a sync editor (wrong greeting), disconnected";
-            address_ = addresses_.size();  // it answered: the round is over
-            close(fd_);
-            fd_ = -1;
-            outbox_.clear();
-            outboxSent_ = 0;
+            // It answered, so the round is over: the next is a second after it began.
+            CloseSocket();
             state_ = State::Waiting;
-            SayOnce(line);
+            SayOnce("sync: " + where_ + " is not a sync editor (wrong greeting), disconnected");
             return;
         }
     }
@@ -279,18 +269,23 @@ bool EditorLink::Flush() {
 
 void EditorLink::Drop(Listener* listener, const std::string& line) {
     const bool wasConnected = state_ == State::Connected;
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
+    CloseSocket();
     state_ = State::Waiting;
     roundDue_ = false;
     nextRound_ = now_() + kRetrySeconds;
+    reader_.Reset();
+    Say(line);
+    if (wasConnected && listener != nullptr) listener->Disconnected();
+}
+
+// Forgets the socket and everything on its way through it.
+void EditorLink::CloseSocket() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
     outbox_.clear();
     outboxSent_ = 0;
     sendError_.clear();
     greeting_.clear();
-    reader_.Reset();
-    Say(line);
-    if (wasConnected && listener != nullptr) listener->Disconnected();
 }
 
 void EditorLink::Say(const std::string& line) {

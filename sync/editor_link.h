@@ -58,14 +58,16 @@ private:
     struct Address;
 
     void StartRound(double now);
-    void TryAddress();
+    void TryAddress(std::string reason);
     void AddressFailed(const std::string& reason);
     void CheckConnect();
+    void BeginGreeting();
     void ReadGreeting();
     void ReadMessages(Listener& listener);
     void Queue(const std::vector<uint8_t>& bytes);
     bool Flush();
     void Drop(Listener* listener, const std::string& line);
+    void CloseSocket();
     void Say(const std::string& line);
     void SayOnce(const std::string& line);
 

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,27 @@ TEST(EditorLink, GreetsAndSaysSo) {
     EXPECT_EQ(s.editor.GreetingReceived(), "hello, synctracker!");
     EXPECT_EQ(s.listener.connected, 1);
     EXPECT_EQ(s.lines.Get(), std::vector<std::string>{"sync: connected to editor at " + s.Where()});
+}
+
+TEST(EditorLink, TakesTheGreetingInPiecesAndTheMessageBehindIt) {
+    Session s;
+    s.link.AskTrack("a");
+    s.editor.SetGreetingAnswer("");  // the test answers by hand
+    ASSERT_TRUE(s.editor.WaitFor([&s] { return s.editor.GreetingReceived() == "hello, synctracker!"; }, s.Polling()));
+    for (const char* piece : {"h", "ello", ", dem"}) {
+        s.editor.Send(Bytes(piece, piece + std::strlen(piece)));
+        s.PollTimes(3);
+        EXPECT_FALSE(s.link.Connected());
+    }
+    // The greeting's end and a key in one write.
+    Bytes rest = {'o', '!', 0x00, 0, 0, 0, 0, 0, 0, 0, 2, 0x40, 0x00, 0, 0, 1};
+    s.editor.Send(rest);
+    ASSERT_TRUE(s.WaitMessages(1));
+    EXPECT_TRUE(s.link.Connected());
+    EXPECT_EQ(s.listener.connected, 1);
+    EXPECT_EQ(Describe(s.listener.messages), std::vector<std::string>{"SetKey 0 2 2.000000 1"});
+    ASSERT_TRUE(s.editor.WaitTracks(1, s.Polling()));
+    EXPECT_EQ(s.editor.TracksAsked(), std::vector<std::string>{"a"});
 }
 
 TEST(EditorLink, AsksTracksInOrderOnConnectingAndNewOnesAtOnce) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sync/editor_link.h"
+#include "message_text.h"
 #include "test_editor.h"
 
 namespace {
@@ -21,6 +22,8 @@ using synctrack::Command;
 using synctrack::EditorLink;
 using synctrack::EditorMessage;
 using synctrack::Interpolation;
+using testeditor::MessageText;
+using testeditor::MessageTexts;
 using testeditor::TestEditor;
 using Bytes = std::vector<uint8_t>;
 
@@ -92,31 +95,6 @@ struct Session {
     }
 };
 
-std::string Describe(const EditorMessage& m) {
-    switch (m.command) {
-    case Command::SetKey:
-        return "SetKey " + std::to_string(m.track) + " " + std::to_string(m.key.row) + " " +
-               std::to_string(m.key.value) + " " + std::to_string(static_cast<int>(m.key.interpolation));
-    case Command::DeleteKey:
-        return "DeleteKey " + std::to_string(m.track) + " " + std::to_string(m.key.row);
-    case Command::SetRow:
-        return "SetRow " + std::to_string(m.row);
-    case Command::Pause:
-        return m.paused ? "Pause 1" : "Pause 0";
-    case Command::SaveTracks:
-        return "SaveTracks";
-    case Command::GetTrack:
-        break;
-    }
-    return "?";
-}
-
-std::vector<std::string> Describe(const std::vector<EditorMessage>& messages) {
-    std::vector<std::string> out;
-    for (const EditorMessage& m : messages) out.push_back(Describe(m));
-    return out;
-}
-
 TEST(EditorLink, GreetsAndSaysSo) {
     Session s;
     EXPECT_FALSE(s.link.Connected());
@@ -142,7 +120,7 @@ TEST(EditorLink, TakesTheGreetingInPiecesAndTheMessageBehindIt) {
     ASSERT_TRUE(s.WaitMessages(1));
     EXPECT_TRUE(s.link.Connected());
     EXPECT_EQ(s.listener.connected, 1);
-    EXPECT_EQ(Describe(s.listener.messages), std::vector<std::string>{"SetKey 0 2 2.000000 1"});
+    EXPECT_EQ(MessageTexts(s.listener.messages), std::vector<std::string>{"SetKey 0 2 2.000000 1"});
     ASSERT_TRUE(s.editor.WaitTracks(1, s.Polling()));
     EXPECT_EQ(s.editor.TracksAsked(), std::vector<std::string>{"a"});
 }
@@ -192,7 +170,7 @@ TEST_P(MessagesInPieces, ReachTheListener) {
         s.link.Poll(s.listener);
     }
     ASSERT_TRUE(s.WaitMessages(7));
-    EXPECT_EQ(Describe(s.listener.messages),
+    EXPECT_EQ(MessageTexts(s.listener.messages),
               (std::vector<std::string>{"SetKey 1 8 -2.250000 3", "SetKey 0 4 1.500000 1", "DeleteKey 0 4",
                                         "SetRow 77", "Pause 1", "Pause 0", "SaveTracks"}));
     EXPECT_TRUE(s.link.Connected());
@@ -212,7 +190,7 @@ TEST(EditorLink, HelpersSendTheEditorsMessages) {
     s.editor.SendPause(true);
     s.editor.SendSaveTracks();
     ASSERT_TRUE(s.WaitMessages(5));
-    EXPECT_EQ(Describe(s.listener.messages), (std::vector<std::string>{"SetKey 0 3 0.500000 2", "DeleteKey 0 3",
+    EXPECT_EQ(MessageTexts(s.listener.messages), (std::vector<std::string>{"SetKey 0 3 0.500000 2", "DeleteKey 0 3",
                                                                        "SetRow 12", "Pause 1", "SaveTracks"}));
 }
 
@@ -288,7 +266,7 @@ TEST(EditorLink, EditorDroppingMidMessageIsOneLineAndTheLinkComesBack) {
     // The half key was forgotten with the connection.
     s.editor.SendSetKey(0, 9, 1.0f);
     ASSERT_TRUE(s.WaitMessages(2));
-    EXPECT_EQ(Describe(s.listener.messages[1]), "SetKey 0 9 1.000000 0");
+    EXPECT_EQ(MessageText(s.listener.messages[1]), "SetKey 0 9 1.000000 0");
 }
 
 TEST(EditorLink, EditorClosingBetweenMessagesIsOneLine) {
@@ -317,7 +295,7 @@ TEST_P(GarbageFromEditor, IsOneLineAndADisconnection) {
     stream.insert(stream.end(), GetParam().bytes.begin(), GetParam().bytes.end());
     s.editor.Send(stream);
     ASSERT_TRUE(s.WaitLinkDown());
-    EXPECT_EQ(Describe(s.listener.messages), std::vector<std::string>{"SaveTracks"});
+    EXPECT_EQ(MessageTexts(s.listener.messages), std::vector<std::string>{"SaveTracks"});
     EXPECT_EQ(s.listener.disconnected, 1);
     EXPECT_EQ(s.lines.Get(), (std::vector<std::string>{"sync: connected to editor at " + s.Where(),
                                                        "sync: malformed message from editor: " + GetParam().line +

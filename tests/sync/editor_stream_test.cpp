@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "message_text.h"
 #include "sync/protocol.h"
 
 namespace {
 
 using synctrack::Command;
+using testeditor::MessageText;
 using synctrack::EditorMessage;
 using synctrack::EditorStreamReader;
 using synctrack::Interpolation;
@@ -65,27 +67,6 @@ EditorMessage Save() {
     return m;
 }
 
-// A message as text, so that a mismatch shows which field differs.
-std::string Describe(const EditorMessage& m) {
-    switch (m.command) {
-    case Command::SetKey:
-        return "SetKey track " + std::to_string(m.track) + " row " + std::to_string(m.key.row) + " value " +
-               std::to_string(m.key.value) + " interpolation " +
-               std::to_string(static_cast<int>(m.key.interpolation));
-    case Command::DeleteKey:
-        return "DeleteKey track " + std::to_string(m.track) + " row " + std::to_string(m.key.row);
-    case Command::SetRow:
-        return "SetRow " + std::to_string(m.row);
-    case Command::Pause:
-        return m.paused ? "Pause on" : "Pause off";
-    case Command::SaveTracks:
-        return "SaveTracks";
-    case Command::GetTrack:
-        return "GetTrack";
-    }
-    return "?";
-}
-
 struct Result {
     std::vector<std::string> messages;
     std::string error;  // empty: the stream ended waiting for more
@@ -113,7 +94,7 @@ Result Read(const Bytes& stream, uint32_t tracksAsked, const std::vector<size_t>
                 result.error = error;
                 break;
             }
-            result.messages.push_back(Describe(message));
+            result.messages.push_back(MessageText(message));
         }
     }
     result.held = reader.Held();
@@ -181,7 +162,7 @@ class StreamTable : public testing::TestWithParam<StreamCase> {};
 TEST_P(StreamTable, GivesItsMessagesAndError) {
     const StreamCase& c = GetParam();
     std::vector<std::string> expected;
-    for (const EditorMessage& m : c.messages) expected.push_back(Describe(m));
+    for (const EditorMessage& m : c.messages) expected.push_back(MessageText(m));
     const Result whole = Read(c.stream, c.tracksAsked);
     EXPECT_EQ(whole.messages, expected);
     EXPECT_EQ(whole.error, c.error);
@@ -250,7 +231,7 @@ TEST(EditorStreamReader, ResetForgetsAHalfMessage) {
     EditorMessage message;
     std::string error;
     ASSERT_EQ(reader.Next(0, &message, &error), EditorStreamReader::Status::Message);
-    EXPECT_EQ(Describe(message), Describe(Row(0x12345)));
+    EXPECT_EQ(MessageText(message), MessageText(Row(0x12345)));
 }
 
 TEST(ProtocolEncoders, ClientMessagesAreBigEndian) {

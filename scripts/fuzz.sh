@@ -10,7 +10,7 @@
 # built before.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-all=(datafile lwo lws mdd picture sound actions lwprep rocket track)
+all=(datafile lwo lws mdd picture sound actions lwprep rocket track editor_stream)
 if [ $# -lt 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]]; then
   echo "usage: $0 SECONDS [TARGET...]   targets: ${all[*]}" >&2
   exit 2
@@ -64,7 +64,7 @@ done
 wait
 
 failed=0
-printf '%-9s %12s %8s %8s %7s %s\n' target executions cov ft corpus result
+printf '%-13s %12s %8s %8s %7s %s\n' target executions cov ft corpus result
 for target in "${targets[@]}"; do
   dir="$work/$target"
   rc=$(cat "$dir/rc" 2>/dev/null || echo 1)
@@ -79,6 +79,6 @@ for target in "${targets[@]}"; do
     result="FOUND $(ls "$dir/findings" | tr '\n' ' ')(log: $dir/log)"
     failed=1
   fi
-  printf '%-9s %12s %8s %8s %7s %s\n' "$target" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$corpus" "$result"
+  printf '%-13s %12s %8s %8s %7s %s\n' "$target" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$corpus" "$result"
 done
 exit $failed

@@ -50,9 +50,42 @@ public:
     // Tells the editor the row the program plays (SET_ROW); nothing when not
     // connected.
     void SendRow(uint32_t row);
+    // Bytes sent while the socket took no more, waiting for later Polls.
+    size_t QueuedBytes() const { return outbox_.size() - outboxSent_; }
 
 private:
-    // implementation's own members
+    enum class State { Idle, Waiting, Connecting, Greeting, Connected };
+    struct Address;
+
+    void StartRound(double now);
+    void TryAddress(std::string reason);
+    void AddressFailed(const std::string& reason);
+    void CheckConnect();
+    void BeginGreeting();
+    void ReadGreeting();
+    void ReadMessages(Listener& listener);
+    void Queue(const std::vector<uint8_t>& bytes);
+    bool Flush();
+    void Drop(Listener* listener, const std::string& line);
+    void CloseSocket();
+    void Say(const std::string& line);
+    void SayOnce(const std::string& line);
+
+    std::string where_;  // HOST:PORT, for the messages
+    std::FILE* messages_;
+    Now now_;
+    std::vector<Address> addresses_;
+    State state_ = State::Idle;
+    int fd_ = -1;
+    size_t address_ = 0;       // the address tried in the current round
+    double nextRound_ = 0.0;   // no attempt before this time
+    bool roundDue_ = true;     // the first Poll tries at once
+    std::string lastFailure_;  // said once until a connection succeeds
+    std::string greeting_;     // the editor's greeting so far
+    std::string sendError_;    // a send that failed outside Poll
+    std::vector<uint8_t> outbox_;
+    size_t outboxSent_ = 0;
+    EditorStreamReader reader_;
     std::vector<std::string> names_;
 };
 

@@ -46,6 +46,9 @@ public:
     // the stream is useless after that (the link drops the connection).
     Status Next(uint32_t tracksAsked, EditorMessage* message, std::string* error);
     void Reset();
+    // Bytes kept in memory; after Next said NeedMore, those of the message
+    // still incomplete (consumed bytes are dropped).
+    size_t Held() const { return pending_.size(); }
 
 private:
     std::vector<uint8_t> pending_;
@@ -55,5 +58,8 @@ private:
 // The client's messages.
 std::vector<uint8_t> EncodeGetTrack(const std::string& name);
 std::vector<uint8_t> EncodeSetRow(uint32_t row);
+// The editor's side of a message (what the reader reads back), for tools and
+// tests that stand in for an editor.
+std::vector<uint8_t> EncodeEditorMessage(const EditorMessage& message);
 
 }  // namespace synctrack

@@ -16,6 +16,7 @@ int FuzzActions(const uint8_t* data, size_t size);
 int FuzzLwprep(const uint8_t* data, size_t size);
 int FuzzRocket(const uint8_t* data, size_t size);
 int FuzzTrack(const uint8_t* data, size_t size);
+int FuzzEditorStream(const uint8_t* data, size_t size);
 
 struct FuzzTarget {
     const char* name;  // directory name under corpus/, regressions/ and dict/

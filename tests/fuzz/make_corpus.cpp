@@ -3,10 +3,12 @@
 // shared real files, plus a few deliberately odd ones, so that mutation
 // starts from inputs that reach deep into each reader.
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "lws/writer.h"
 #include "mdd/writer.h"
 #include "sync/rocket_files.h"
+#include "sync/protocol.h"
 #include "tpf/writer.h"
 
 namespace {
@@ -222,6 +225,59 @@ void Actions() {
     }
 }
 
+// An editor's streams: a choice byte (tracks asked, piece size) and the
+// messages, well-formed ones with every interpolation and odd values, a
+// half message, and each kind of malformed one.
+void EditorStreams() {
+    using synctrack::Command;
+    using synctrack::EditorMessage;
+    using synctrack::Interpolation;
+    auto key = [](uint32_t track, uint32_t row, float value, Interpolation interpolation) {
+        EditorMessage m;
+        m.command = Command::SetKey;
+        m.track = track;
+        m.key = {row, value, interpolation};
+        return synctrack::EncodeEditorMessage(m);
+    };
+    auto simple = [](Command command, uint32_t track = 0, uint32_t row = 0, bool paused = false) {
+        EditorMessage m;
+        m.command = command;
+        m.track = track;
+        m.key.row = row;
+        m.row = row;
+        m.paused = paused;
+        return synctrack::EncodeEditorMessage(m);
+    };
+    auto stream = [](uint8_t choice, std::vector<Bytes> parts) {
+        Bytes out = {choice};
+        for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    const Bytes keys = stream(0x23, {key(0, 0, 0.0f, Interpolation::Step), key(0, 8, 1.0f, Interpolation::Linear),
+                                     key(1, 4, -2.5f, Interpolation::Smooth), key(2, 16, 100.0f, Interpolation::Ramp),
+                                     key(0, 8, 2.0f, Interpolation::Smooth), simple(Command::DeleteKey, 1, 4),
+                                     simple(Command::SetRow, 0, 6), simple(Command::Pause, 0, 0, true),
+                                     simple(Command::Pause), simple(Command::SaveTracks)});
+    Put("editor_stream", "keys.bin", keys);
+    Bytes bytewise = keys;
+    bytewise[0] = 0x03;  // the same, one byte a piece
+    Put("editor_stream", "keys_bytewise.bin", bytewise);
+    Put("editor_stream", "odd_values.bin",
+        stream(0xF1, {key(0, 0xFFFFFFFFu, std::nanf(""), Interpolation::Linear),
+                      key(0, 0, std::numeric_limits<float>::infinity(), Interpolation::Ramp),
+                      key(0, 1, -std::numeric_limits<float>::max(), Interpolation::Smooth),
+                      simple(Command::SetRow, 0, 0xFFFFFFFFu), simple(Command::DeleteKey, 0, 7)}));
+    Bytes half = key(0, 3, 1.0f, Interpolation::Linear);
+    half.resize(9);
+    Put("editor_stream", "half_message.bin", stream(0x51, {simple(Command::SetRow, 0, 2), half}));
+    Put("editor_stream", "unknown_command.bin", stream(0x12, {simple(Command::SaveTracks), {0x07, 0, 0}}));
+    Put("editor_stream", "get_track.bin", stream(0x12, {synctrack::EncodeGetTrack("fade")}));
+    Put("editor_stream", "track_not_asked.bin", stream(0x33, {key(3, 1, 1.0f, Interpolation::Step)}));
+    Bytes badInterpolation = key(0, 1, 1.0f, Interpolation::Step);
+    badInterpolation.back() = 9;
+    Put("editor_stream", "interpolation9.bin", stream(0x41, {key(0, 0, 1.0f, Interpolation::Step), badInterpolation}));
+}
+
 }  // namespace
 
 // Rocket documents in both forms and player track files.
@@ -280,6 +336,7 @@ int main(int argc, char** argv) {
         Sounds();
         Actions();
         SyncFiles();
+        EditorStreams();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_corpus: %s\n", error.what());
         return 1;

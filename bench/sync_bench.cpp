@@ -262,7 +262,9 @@ int main(int argc, char** argv) {
                 sceneMs.size());
     std::printf("sync frame (link poll, editor idle, %d values at a new row): median %.1f us over %zu frames\n",
                 kTracks, sync, syncUs.size());
-    std::printf("sync / scene frame: %.3f %% (target: under 2 %%)%s\n", sync / 10.0 / scene_,
-                sink == 12345.678 ? " " : "");
+    std::printf("sync / scene frame: %.3f %% (target: under 2 %%)\n", sync / 10.0 / scene_);
+    // The values read are used, so the reading is not optimised away.
+    static volatile double kept;
+    kept = sink;
     return 0;
 }

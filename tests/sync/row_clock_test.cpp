@@ -14,7 +14,9 @@
 #include "sound/sound_device.h"
 #include "sound/sound_library.h"
 #include "sync/row_clock.h"
+#include "sync/sync_tracks.h"
 #include "system/system.h"
+#include "test_editor.h"
 
 namespace {
 
@@ -254,6 +256,34 @@ TEST_F(OfflineMusic, TheMusicClockSeeksMusicAndEngineClockAndHoldsBothWhenPaused
     clock.SetPaused(false);
     Pull(0.05);
     EXPECT_NEAR(clock.Row(), 10.5, 0.03);
+}
+
+// The editor's cursor and Space move the music itself.
+TEST_F(OfflineMusic, TheEditorSeeksAndPausesTheMusic) {
+    System system;
+    system.SetFrameRate(50);
+    ASSERT_TRUE(snd::MusicPlayEx(music, 0, snd::kMusicPlayFlags, false));
+    synctrack::MusicRowClock clock(music, &system);
+    std::FILE* messages = std::tmpfile();
+    synctrack::SyncTracks tracks(messages);
+    testeditor::TestEditor editor;
+    tracks.ConnectEditor("127.0.0.1", editor.Port());
+    const auto frame = [&] { tracks.Update(clock); };
+    ASSERT_TRUE(editor.WaitConnected(frame));
+    editor.SendSetRow(11);
+    ASSERT_TRUE(editor.WaitFor([&] { return tracks.Row() == 11.0; }, frame));
+    EXPECT_EQ(Heard().position, Pos(2, 0));
+    EXPECT_NEAR(system.GetTime() * 0.02, 0.72, Tolerance);
+    Pull(0.05);
+    frame();
+    EXPECT_EQ(Heard().index, 12u);
+    editor.SendPause(true);
+    ASSERT_TRUE(editor.WaitFor([&] { return clock.Paused(); }, frame));
+    const double row = Heard().index + Heard().fraction;
+    Pull(0.2);
+    frame();
+    EXPECT_EQ(tracks.Row(), row) << "the music stands";
+    std::fclose(messages);
 }
 
 TEST(FixedRateRowClock, CountsRowsOnTheEngineClockSeeksAndHolds) {

@@ -114,6 +114,9 @@ TEST_F(SyncEditor, TheEditorsKeysReplaceTheFilesAndFollowEveryEdit) {
 TEST_F(SyncEditor, TheCursorSeeksSpacePausesAndThePlayingRowIsTold) {
     tracks->GetTrack("fade");
     Connect();
+    // Playing, the program tells where it is.
+    ASSERT_TRUE(editor.WaitRows(1, [this] { Frame(); }));
+    EXPECT_EQ(editor.RowsReceived(), (std::vector<uint32_t>{0}));
     // The editor's cursor: the clock (engine clock included) goes there.
     editor.SendSetRow(40);
     ASSERT_TRUE(Until([this] { return tracks->Row() == 40.0; }));
@@ -121,11 +124,11 @@ TEST_F(SyncEditor, TheCursorSeeksSpacePausesAndThePlayingRowIsTold) {
 
     // Playing on: each new whole row is told, the editor's own seek is not.
     system.SetTime(system.GetTime() + 10.0f);  // 0.2 s: 1.6 rows
-    ASSERT_TRUE(editor.WaitRows(1, [this] { Frame(); }));
-    EXPECT_EQ(editor.RowsReceived(), (std::vector<uint32_t>{41}));
+    ASSERT_TRUE(editor.WaitRows(2, [this] { Frame(); }));
+    EXPECT_EQ(editor.RowsReceived(), (std::vector<uint32_t>{0, 41}));
     Frame();
     editor.Pump();
-    EXPECT_EQ(editor.RowsReceived().size(), 1u) << "the same row is told once";
+    EXPECT_EQ(editor.RowsReceived().size(), 2u) << "the same row is told once";
 
     // Space: the clock stands, frames or not, and nothing is told.
     editor.SendPause(true);
@@ -141,8 +144,8 @@ TEST_F(SyncEditor, TheCursorSeeksSpacePausesAndThePlayingRowIsTold) {
     editor.SendPause(false);
     ASSERT_TRUE(Until([this] { return !clock->Paused(); }));
     system.SetTime(system.GetTime() + 25.0f);  // half a second: 4 rows
-    ASSERT_TRUE(editor.WaitRows(2, [this] { Frame(); }));
-    EXPECT_EQ(editor.RowsReceived().back(), 12u);
+    ASSERT_TRUE(editor.WaitRows(3, [this] { Frame(); }));
+    EXPECT_EQ(editor.RowsReceived(), (std::vector<uint32_t>{0, 41, 12})) << "nothing told while paused";
 }
 
 TEST_F(SyncEditor, TheEditorsSaveWritesThePlayerTrackFiles) {

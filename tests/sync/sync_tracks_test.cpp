@@ -106,7 +106,10 @@ TEST(SyncTracksFiles, TheDocumentReadsTheSameFromDiskAndFromTheDataFile) {
         ExpectDocumentValues(tracks);
         EXPECT_EQ(tracks.SavePrefix(), (dir.path() / "sync").string()) << "the editor saves beside it";
     }
-    const tpf::Image image = tpf::Build({{"demo.rocket", Text(Document)}});
+    tpf::Entry entry;
+    entry.name = "demo.rocket";
+    entry.content = Text(Document);
+    const tpf::Image image = tpf::Build({entry});
     std::string error;
     ASSERT_TRUE(tpf::WriteFile(dir.path() / "A.DAT", image.bytes, &error)) << error;
     System system;

@@ -264,7 +264,6 @@ int main(int argc, char** argv) {
                 kTracks, sync, syncUs.size());
     std::printf("sync / scene frame: %.3f %% (target: under 2 %%)\n", sync / 10.0 / scene_);
     // The values read are used, so the reading is not optimised away.
-    static volatile double kept;
-    kept = sink;
+    if (std::isnan(sink)) std::printf("(a value was not a number)\n");
     return 0;
 }

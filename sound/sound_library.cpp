@@ -467,7 +467,8 @@ private:
         m.renderedPosition = position;
         m.record.Reset({mixed_, position, 0, RowFrames(m, 0, frequency_)});
         if (m.paused) {
-            m.pausedRow = HeardRowNow(m);
+            // A play while paused: it stands at the start of the new row.
+            m.pausedRow = PlayingRow(m);
             m.pausedAtMixed = mixed_;
         }
     }
@@ -494,6 +495,11 @@ private:
     HeardRow HeardRowNow(const Module& m) const {
         if (m.frozen) return m.frozenRow;
         if (m.paused) return m.pausedRow;
+        return PlayingRow(m);
+    }
+
+    // The row heard as the module plays, paused or not.
+    HeardRow PlayingRow(const Module& m) const {
         const int64_t heard = HeardFrame();
         const PositionMark& mark = m.record.At(heard);
         HeardRow row;

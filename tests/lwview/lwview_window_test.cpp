@@ -9,7 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "sound_fixtures.h"
 #include "temp_dir.h"
+#include "test_editor.h"
 #include "tool_process.h"
 #include "viewer_scene.h"
 #include "x11_session.h"
@@ -168,6 +170,59 @@ TEST(LwviewWatch, SeeksByKeysAndReloadsChangedFiles) {
     EXPECT_NE(viewer.Output().find("cube.lws: reader result false", beforeBroken), std::string::npos) << viewer.Output();
     EXPECT_FALSE(viewer.WaitForExit(300, &exitCode)) << viewer.Output();
     EXPECT_EQ(x11.Title(window), pausedTitle);
+
+    x11.PressKey(window, "Escape");
+    ASSERT_TRUE(viewer.WaitForExit(30000, &exitCode));
+    EXPECT_EQ(exitCode, 0) << viewer.Output();
+}
+
+// With its music and a Rocket editor: the editor's cursor seeks music and
+// scene together, Space in it pauses both, and a "time" track keyed in it
+// gives the frame shown.
+TEST(LwviewSync, TheEditorSeeksPausesAndKeysTheScenesFrame) {
+    TempDir temp;
+    const auto source = temp.path() / "source";
+    std::filesystem::create_directories(source);
+    temp.Write("source/cube.lwo", RedCube());
+    temp.Write("source/cube.lws", CubeScene(600));
+    // 120 ms rows (speed 6, tempo 125), 16 orders of 64 rows.
+    temp.Write("source/song.mod", soundtest::WriteTestModule(soundtest::TestModule{}));
+    testeditor::TestEditor editor;
+    X11Session x11;
+    ASSERT_TRUE(x11.ok());
+    ToolProcess viewer(LWVIEW_EXE,
+                       {"cube.lws", "--dir", source.string(), "--size", "320x240", "--music", "song.mod", "--sync",
+                        "127.0.0.1:" + std::to_string(editor.Port())},
+                       temp.path());
+    const unsigned long window = x11.WaitForWindowStartingWith("lwview: cube.lws frame ", 30000);
+    int exitCode = -1;
+    ASSERT_NE(window, 0u) << "no window; ended: " << viewer.WaitForExit(0, &exitCode) << "\n" << viewer.Output();
+    ASSERT_TRUE(editor.WaitConnected()) << viewer.Output();
+    ASSERT_TRUE(editor.WaitTracks(1));
+    EXPECT_EQ(editor.TracksAsked(), (std::vector<std::string>{"time"}));
+
+    editor.SendPause(true);
+    editor.SendSetRow(100);
+    // Row 100 starts 12 s into the song: engine frame 363 (33 ms frames).
+    const std::string seeked = "lwview: cube.lws frame 363 row 100 (paused) [editor]";
+    EXPECT_EQ(x11.WaitForTitle(window, seeked, 10000), seeked) << viewer.Output();
+    editor.SendSetKey(0, 0, 42.0f);
+    const std::string keyed = "lwview: cube.lws frame 42 row 100 (paused) [editor]";
+    EXPECT_EQ(x11.WaitForTitle(window, keyed, 10000), keyed);
+    // Playing again: the rows go on, and the program tells them.
+    const size_t told = editor.RowsReceived().size();
+    editor.SendPause(false);
+    ASSERT_TRUE(editor.WaitRows(told + 1)) << viewer.Output();
+    EXPECT_GE(editor.RowsReceived().back(), 100u);
+    // The editor closed: the program plays on with the keys it has.
+    editor.DropClient();
+    std::string title;
+    for (int i = 0; i < 250 && (title.empty() || title.find("[editor]") != std::string::npos); ++i) {
+        title = x11.Title(window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(title.rfind("lwview: cube.lws frame 42 row ", 0), 0u) << title;
+    EXPECT_EQ(title.find("[editor]"), std::string::npos) << title;
 
     x11.PressKey(window, "Escape");
     ASSERT_TRUE(viewer.WaitForExit(30000, &exitCode));

@@ -232,6 +232,17 @@ TEST_F(OfflineMusic, PausedTheRowStandsAndGoesOnFromThereWhenResumed) {
     Pull(0.06);
     EXPECT_EQ(Heard().index, 1u);
     EXPECT_NEAR(Heard().fraction, 0.25, 0.01);
+    // A seek while paused: it stands at the new row's start until resumed.
+    ASSERT_TRUE(snd::MusicSetPaused(music, true));
+    ASSERT_TRUE(snd::MusicPlayRow(music, 9, snd::kMusicPlayFlags));
+    Pull(0.1);
+    EXPECT_EQ(Heard().index, 9u);
+    EXPECT_EQ(Heard().fraction, 0.0);
+    EXPECT_EQ(Heard().position, Pos(2, 0));
+    ASSERT_TRUE(snd::MusicSetPaused(music, false));
+    Pull(0.025);
+    EXPECT_EQ(Heard().index, 9u);
+    EXPECT_NEAR(Heard().fraction, 0.5, 0.03);
 }
 
 TEST_F(OfflineMusic, TheMusicClockSeeksMusicAndEngineClockAndHoldsBothWhenPaused) {

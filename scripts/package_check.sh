@@ -2,7 +2,8 @@
 # Checks the installed engine as a demo maker uses it. Installs BUILD_DIR
 # into a temporary prefix, then: the package names nothing of the source
 # tree or the build; the libraries and the tools hold no demo code; every installed header compiles on its own against
-# find_package(Roroz) alone (tests/package); the example in examples/ builds
+# find_package(Roroz) alone (tests/package), and a program linked from it
+# reads sync tracks; the example in examples/ builds
 # from the prefix and plays a scene with its object and a module under Xvfb,
 # ending by itself after the scene's last frame.
 #   scripts/package_check.sh BUILD_DIR
@@ -55,6 +56,20 @@ for project in tests/package examples; do
   cmake --build "$work/$project" -j "$jobs" >"$work/build.log" || { cat "$work/build.log"; exit 1; }
 done
 echo "package check: $(find "$prefix/include/roroz" -name '*.h' | wc -l) installed headers compile on their own; the example builds"
+
+# A program reading sync tracks, linked from the package alone.
+cat >"$work/fade.rocket" <<'DOC'
+<?xml version="1.0" encoding="utf-8"?>
+<sync rows="64"><tracks><track name="fade">
+<key row="0" value="0" interpolation="1"/><key row="8" value="2" interpolation="0"/>
+</track></tracks></sync>
+DOC
+value=$("$work/tests/package/sync_value" "$work/fade.rocket" fade 2)
+if [ "$value" != 0.5 ]; then
+  echo "package check: the sync track read from the package gave \"$value\", not 0.5" >&2
+  exit 1
+fi
+echo "package check: a program on the package reads sync tracks"
 
 # A real scene (two seconds at 30 frames a second) with its object, and the
 # short test module written by the installed tool.

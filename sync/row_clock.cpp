@@ -8,27 +8,36 @@
 
 namespace synctrack {
 
-namespace {
-
-// The engine clock counts frames of msPerFrame milliseconds.
-double SecondsOf(const System& system) {
-    return static_cast<double>(system.GetTime()) * system.msPerFrame / 1000.0;
+// The engine clock counts frames of msPerFrame milliseconds; a clock
+// without a rate stands still.
+void RowClock::SetEngineSeconds(double seconds) {
+    if (system_ == nullptr || system_->msPerFrame == 0) return;
+    system_->SetTime(static_cast<float>(seconds * 1000.0 / system_->msPerFrame));
+    heldTime_ = system_->GetTime();
 }
 
-void SetSeconds(System& system, double seconds) {
-    if (system.msPerFrame == 0) return;  // a clock without a rate stands still
-    system.SetTime(static_cast<float>(seconds * 1000.0 / system.msPerFrame));
+double RowClock::EngineSeconds() const {
+    return system_ != nullptr ? static_cast<double>(system_->GetTime()) * system_->msPerFrame / 1000.0 : 0.0;
 }
 
-}  // namespace
+void RowClock::Update() {
+    if (paused_ && system_ != nullptr) system_->SetTime(heldTime_);
+}
+
+void RowClock::SetPaused(bool paused) {
+    if (paused == paused_) return;
+    PauseMusic(paused);
+    paused_ = paused;
+    if (system_ == nullptr) return;
+    if (paused)
+        heldTime_ = system_->GetTime();
+    else
+        system_->SetTime(heldTime_);
+}
 
 MusicRowClock::MusicRowClock(snd::Handle music, System* system, uint32_t playFlags)
-    : music_(music), system_(system), playFlags_(playFlags) {
+    : RowClock(system), music_(music), playFlags_(playFlags) {
     snd::MusicTimeRows(music_);
-}
-
-void MusicRowClock::Update() {
-    if (paused_ && system_ != nullptr) system_->SetTime(heldTime_);
 }
 
 double MusicRowClock::Row() {
@@ -39,12 +48,9 @@ double MusicRowClock::Row() {
 
 void MusicRowClock::Seek(uint32_t row) {
     const double seconds = snd::MusicRowSeconds(music_, row);
-    // Past the song's end the music stays where it is; the clock still goes.
+    // Past the song's end the music stays where it is, and so does the clock.
     snd::MusicPlayRow(music_, row, playFlags_);
-    if (system_ != nullptr && seconds >= 0.0) {
-        SetSeconds(*system_, seconds);
-        heldTime_ = system_->GetTime();
-    }
+    if (seconds >= 0.0) SetEngineSeconds(seconds);
 }
 
 uint32_t MusicRowClock::RowAtSeconds(double seconds) const {
@@ -63,49 +69,19 @@ uint32_t MusicRowClock::RowAtSeconds(double seconds) const {
     return static_cast<uint32_t>(low);
 }
 
-void MusicRowClock::SetPaused(bool paused) {
-    if (paused == paused_) return;
-    snd::MusicSetPaused(music_, paused);
-    paused_ = paused;
-    if (system_ != nullptr) {
-        if (paused)
-            heldTime_ = system_->GetTime();
-        else
-            system_->SetTime(heldTime_);
-    }
-}
+void MusicRowClock::PauseMusic(bool paused) { snd::MusicSetPaused(music_, paused); }
 
 FixedRateRowClock::FixedRateRowClock(double rowsPerSecond, System* system)
-    : rowsPerSecond_(rowsPerSecond > 0.0 && std::isfinite(rowsPerSecond) ? rowsPerSecond : 1.0), system_(system) {}
-
-double FixedRateRowClock::EngineSeconds() const { return system_ != nullptr ? SecondsOf(*system_) : 0.0; }
-
-void FixedRateRowClock::Update() {
-    if (paused_ && system_ != nullptr) system_->SetTime(heldTime_);
-}
+    : RowClock(system), rowsPerSecond_(rowsPerSecond > 0.0 && std::isfinite(rowsPerSecond) ? rowsPerSecond : 1.0) {}
 
 double FixedRateRowClock::Row() { return std::max(0.0, EngineSeconds() * rowsPerSecond_); }
 
-void FixedRateRowClock::Seek(uint32_t row) {
-    if (system_ == nullptr) return;
-    SetSeconds(*system_, row / rowsPerSecond_);
-    heldTime_ = system_->GetTime();
-}
+void FixedRateRowClock::Seek(uint32_t row) { SetEngineSeconds(row / rowsPerSecond_); }
 
 uint32_t FixedRateRowClock::RowAtSeconds(double seconds) const {
     const double row = std::floor(seconds * rowsPerSecond_);
     if (!(row > 0.0)) return 0;
     return row >= static_cast<double>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(row);
-}
-
-void FixedRateRowClock::SetPaused(bool paused) {
-    if (paused == paused_) return;
-    paused_ = paused;
-    if (system_ == nullptr) return;
-    if (paused)
-        heldTime_ = system_->GetTime();
-    else
-        system_->SetTime(heldTime_);
 }
 
 }  // namespace synctrack

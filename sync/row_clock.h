@@ -13,12 +13,15 @@ class System;
 
 namespace synctrack {
 
+// Either clock moves the engine clock (`system`, may be null) with every
+// seek, and holds it while paused.
 class RowClock {
 public:
+    explicit RowClock(System* system) : system_(system) {}
     virtual ~RowClock() = default;
     // Once at the top of each frame, before Row: a paused clock holds the
     // engine clock where it was.
-    virtual void Update() = 0;
+    void Update();
     // The row now, with its fraction.
     virtual double Row() = 0;
     // Moves the music and the engine clock to the start of `row`.
@@ -27,50 +30,49 @@ public:
     // seeks to that row's start).
     virtual uint32_t RowAtSeconds(double seconds) const = 0;
     // Stops or resumes the music and the engine clock together.
-    virtual void SetPaused(bool paused) = 0;
-    virtual bool Paused() const = 0;
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
+
+protected:
+    // The music's own pause, where there is music.
+    virtual void PauseMusic(bool paused) { (void)paused; }
+    // Puts the engine clock at `seconds` from the start (a seek); held there
+    // while paused.
+    void SetEngineSeconds(double seconds);
+    double EngineSeconds() const;
+
+private:
+    System* system_;
+    bool paused_ = false;
+    float heldTime_ = 0.0f;
 };
 
-// Follows the module as it is heard. The engine clock (`system`, may be
-// null) is moved with every seek to the row's time from the song's start,
-// and held while paused; the module is played from the song's start by the
-// program. Times the song's rows when made (a fraction of a second).
+// Follows the module as it is heard; the program plays it from the song's
+// start. Times the song's rows when made (a fraction of a second).
 class MusicRowClock final : public RowClock {
 public:
     // `playFlags`: the flags a seek plays the module with (snd::kMusicLoop).
     MusicRowClock(snd::Handle music, System* system, uint32_t playFlags = 0);
-    void Update() override;
     double Row() override;
     void Seek(uint32_t row) override;
     uint32_t RowAtSeconds(double seconds) const override;
-    void SetPaused(bool paused) override;
-    bool Paused() const override { return paused_; }
 
 private:
+    void PauseMusic(bool paused) override;
     snd::Handle music_;
-    System* system_;
     uint32_t playFlags_;
-    bool paused_ = false;
-    float heldTime_ = 0.0f;
 };
 
 // `rowsPerSecond` rows each second of the engine clock (from its start).
 class FixedRateRowClock final : public RowClock {
 public:
     FixedRateRowClock(double rowsPerSecond, System* system);
-    void Update() override;
     double Row() override;
     void Seek(uint32_t row) override;
     uint32_t RowAtSeconds(double seconds) const override;
-    void SetPaused(bool paused) override;
-    bool Paused() const override { return paused_; }
 
 private:
-    double EngineSeconds() const;
     double rowsPerSecond_;
-    System* system_;
-    bool paused_ = false;
-    float heldTime_ = 0.0f;
 };
 
 }  // namespace synctrack

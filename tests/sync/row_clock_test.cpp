@@ -128,7 +128,9 @@ bool ExpectedAt(double t, size_t* index, double* fraction) {
 TEST_F(OfflineMusic, HeardRowsCountEveryRowAsPlayedWithTheFractionOfItsTime) {
     for (bool timed : {false, true}) {
         SCOPED_TRACE(timed ? "rows timed" : "rows not timed");
-        if (timed) ASSERT_TRUE(snd::MusicTimeRows(music));
+        if (timed) {
+            ASSERT_TRUE(snd::MusicTimeRows(music));
+        }
         pulled = 0;
         ASSERT_TRUE(snd::MusicPlayEx(music, 0, snd::kMusicPlayFlags, false));
         EXPECT_EQ(Heard().index, 0u);

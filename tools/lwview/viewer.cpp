@@ -332,6 +332,19 @@ float Clamp(float time, float first, float last) {
     return time < first ? first : time > last ? last : time;
 }
 
+// One frame of the window: the title when its text changed, the scene at
+// `time`.
+void ShowFrame(const std::string& wanted, std::string* title, float time) {
+    if (wanted != *title) {
+        *title = wanted;
+        platform::SetWindowTitle(viewerSystem.window, title->c_str());
+    }
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    viewerSystem.Clear();
+    windowScene->Render(time);
+    viewerSystem.Swap();
+}
+
 // The scene with --music or --sync: the row clock runs the engine clock
 // (from 0 at the song's start, the scene's first frame) and the keys seek
 // and pause it, music and all; a "time" track with keys gives the frame.
@@ -381,14 +394,7 @@ void PlayTimed(const Options& options, RunFlagsWord* flags) {
             "lwview: " + options.scene + " frame " + std::to_string(static_cast<long>(std::floor(time))) + " row " +
             std::to_string(static_cast<long long>(std::floor(row))) + (clock.Paused() ? " (paused)" : "") +
             (timing.tracks && timing.tracks->EditorConnected() ? " [editor]" : "");
-        if (wanted != title) {
-            title = wanted;
-            platform::SetWindowTitle(viewerSystem.window, title.c_str());
-        }
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        viewerSystem.Clear();
-        windowScene->Render(time);
-        viewerSystem.Swap();
+        ShowFrame(wanted, &title, time);
     }
 }
 
@@ -443,14 +449,7 @@ int WindowMain(RunFlagsWord* flags) {
         viewerSystem.SetTime(time);
         const std::string wanted = "lwview: " + options.scene + " frame " +
                                    std::to_string(static_cast<long>(std::floor(time))) + (paused ? " (paused)" : "");
-        if (wanted != title) {
-            title = wanted;
-            platform::SetWindowTitle(viewerSystem.window, title.c_str());
-        }
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        viewerSystem.Clear();
-        windowScene->Render(time);
-        viewerSystem.Swap();
+        ShowFrame(wanted, &title, time);
     }
     return 0;
 }

@@ -124,6 +124,12 @@ void EditorLink::TryAddress(std::string reason) {
         // Keys and rows are a few bytes each and must not wait for more.
         const int on = 1;
         setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        // What a program sends is a row a frame and its track names: a
+        // small fixed send buffer is ample, and an editor that stops
+        // reading fills it (and the link's own queue) soon rather than
+        // after megabytes of the kernel's growing one.
+        const int sendBuffer = 64 * 1024;
+        setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
         if (connect(fd_, reinterpret_cast<const sockaddr*>(&a.address), a.length) == 0) {
             BeginGreeting();
             return;

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -81,10 +80,6 @@ void WriteDocument(const fs::path& path, const std::vector<Keyed>& tracks) {
     out << "</tracks>\n</sync>\n";
 }
 
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
 // An editor on the loopback address: greets, answers every GET_TRACK with
 // its keys, then only reads what the program sends.
 class Editor {
@@ -144,14 +139,13 @@ private:
             if (!ReadAll(name.data(), size)) return;
             const uint32_t index = sent_.load();
             std::vector<uint8_t> out;
+            synctrack::EditorMessage message;
+            message.command = synctrack::Command::SetKey;
+            message.track = index;
             for (const synctrack::Key& key : tracks_[index].keys) {
-                out.push_back(static_cast<uint8_t>(synctrack::Command::SetKey));
-                Put32(out, index);
-                Put32(out, key.row);
-                uint32_t bits;
-                std::memcpy(&bits, &key.value, 4);
-                Put32(out, bits);
-                out.push_back(static_cast<uint8_t>(key.interpolation));
+                message.key = key;
+                const std::vector<uint8_t> bytes = synctrack::EncodeEditorMessage(message);
+                out.insert(out.end(), bytes.begin(), bytes.end());
             }
             ::send(client_, out.data(), out.size(), MSG_NOSIGNAL);
             sent_ = index + 1;

@@ -99,22 +99,21 @@ struct Module {
     int frequency = 0;  // 0: the device's rate
     double appliedFactor = 1.0;
     bool playing = false;
-    // Stopped on request: the position heard at that moment stays.
+    // Stopped on request: the row (and position) heard at that moment stays.
     bool frozen = false;
-    uint32_t frozenPosition = 0;
     HeardRow frozenRow;
+    // What has been rendered and is still to be heard; its latest mark is
+    // where the module has rendered to (position and rows counted since the
+    // play).
     PositionRecord record;
     // The song's rows (song_rows.h), timed on request from the module's own
     // bytes.
     std::shared_ptr<const std::vector<uint8_t>> bytes;
     std::shared_ptr<const SongRows> rows;
     // The song row the play started at (0 from the start, else known once
-    // the rows are timed), the position it started at, and what has been
-    // rendered since: rows counted and the position reached.
+    // the rows are timed), and the position it started at.
     std::optional<uint64_t> rowBase;
     uint32_t startPosition = 0;
-    uint64_t renderedRows = 0;
-    uint32_t renderedPosition = 0;
     // Paused: renders nothing, reads the row heard when paused, and goes on
     // where it was.
     bool paused = false;
@@ -288,7 +287,7 @@ public:
         std::lock_guard guard(lock_);
         Module* m = FindModule(handle);
         if (m == nullptr) return 0;
-        return m->frozen ? m->frozenPosition : m->record.At(HeardFrame()).position;
+        return HeardRowNow(*m).position;
     }
 
     void SetUnheardFrames(uint64_t frames) {
@@ -443,7 +442,6 @@ private:
         if (m.playing && !m.frozen) {
             m.frozenRow = HeardRowNow(m);
             m.frozen = true;
-            m.frozenPosition = m.record.At(HeardFrame()).position;
         }
         m.playing = false;
     }
@@ -463,8 +461,6 @@ private:
         m.frozen = false;
         m.startPosition = position;
         m.rowBase = rowBase;
-        m.renderedRows = 0;
-        m.renderedPosition = position;
         m.record.Reset({mixed_, position, 0, RowFrames(m, 0, frequency_)});
         if (m.paused) {
             // A play while paused: it stands at the start of the new row.
@@ -536,11 +532,9 @@ private:
             // Where the module is once these frames are played: every
             // change of position is the next row of the song.
             const uint32_t position = PositionOf(m.mod);
-            if (position != m.renderedPosition) {
-                m.renderedPosition = position;
-                ++m.renderedRows;
-                m.record.Add({mixed_ + static_cast<uint64_t>(done), position, m.renderedRows,
-                              RowFrames(m, m.renderedRows, frequency)},
+            if (position != m.record.Latest().position) {
+                const uint64_t counted = m.record.Latest().row + 1;
+                m.record.Add({mixed_ + static_cast<uint64_t>(done), position, counted, RowFrames(m, counted, frequency)},
                              HeardFrame());
             }
         }

@@ -14,6 +14,7 @@
 
 #include "sync/editor_link.h"
 #include "message_text.h"
+#include "captured_lines.h"
 #include "test_editor.h"
 
 namespace {
@@ -27,36 +28,7 @@ using testeditor::MessageTexts;
 using testeditor::TestEditor;
 using Bytes = std::vector<uint8_t>;
 
-// The link's message lines, kept in memory.
-class Lines {
-public:
-    Lines() : file_(open_memstream(&buffer_, &size_)) {}
-    ~Lines() {
-        std::fclose(file_);
-        std::free(buffer_);
-    }
-    std::FILE* File() { return file_; }
-    std::vector<std::string> Get() {
-        std::fflush(file_);
-        std::vector<std::string> lines;
-        std::string text(buffer_, size_);
-        for (size_t start = 0; start < text.size();) {
-            const size_t end = text.find('\n', start);
-            if (end == std::string::npos) {
-                lines.push_back(text.substr(start) + "<no line end>");
-                break;
-            }
-            lines.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        return lines;
-    }
-
-private:
-    char* buffer_ = nullptr;
-    size_t size_ = 0;
-    std::FILE* file_;
-};
+using Lines = testeditor::CapturedLines;
 
 struct Recorder : EditorLink::Listener {
     int connected = 0;

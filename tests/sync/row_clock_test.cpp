@@ -16,6 +16,7 @@
 #include "sync/row_clock.h"
 #include "sync/sync_tracks.h"
 #include "system/system.h"
+#include "captured_lines.h"
 #include "test_editor.h"
 
 namespace {
@@ -277,8 +278,8 @@ TEST_F(OfflineMusic, TheEditorSeeksAndPausesTheMusic) {
     system.SetFrameRate(50);
     ASSERT_TRUE(snd::MusicPlayEx(music, 0, snd::kMusicPlayFlags, false));
     synctrack::MusicRowClock clock(music, &system);
-    std::FILE* messages = std::tmpfile();
-    synctrack::SyncTracks tracks(messages);
+    testeditor::CapturedLines messages;
+    synctrack::SyncTracks tracks(messages.File());
     testeditor::TestEditor editor;
     tracks.ConnectEditor("127.0.0.1", editor.Port());
     const auto frame = [&] { tracks.Update(clock); };
@@ -296,7 +297,6 @@ TEST_F(OfflineMusic, TheEditorSeeksAndPausesTheMusic) {
     Pull(0.2);
     frame();
     EXPECT_EQ(tracks.Row(), row) << "the music stands";
-    std::fclose(messages);
 }
 
 TEST(FixedRateRowClock, CountsRowsOnTheEngineClockSeeksAndHolds) {

@@ -18,6 +18,7 @@
 #include "sync/row_clock.h"
 #include "sync/sync_tracks.h"
 #include "system/system.h"
+#include "captured_lines.h"
 #include "temp_dir.h"
 #include "test_editor.h"
 
@@ -37,22 +38,11 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
 class SyncEditor : public ::testing::Test {
 protected:
     void SetUp() override {
-        messages = std::tmpfile();
         system.SetFrameRate(50);  // 20 ms engine frames
         clock = std::make_unique<synctrack::FixedRateRowClock>(8.0, &system);
-        tracks = std::make_unique<SyncTracks>(messages);
+        tracks = std::make_unique<SyncTracks>(messages.File());
     }
-    void TearDown() override {
-        tracks.reset();
-        std::fclose(messages);
-    }
-    std::string Messages() {
-        std::fflush(messages);
-        std::rewind(messages);
-        std::string text;
-        for (int c; (c = std::fgetc(messages)) != EOF;) text.push_back(static_cast<char>(c));
-        return text;
-    }
+    std::string Messages() { return messages.Text(); }
     void Frame() { tracks->Update(*clock); }
     bool Until(const std::function<bool()>& done) { return editor.WaitFor(done, [this] { Frame(); }); }
     void Connect() {
@@ -62,7 +52,7 @@ protected:
     }
 
     TempDir dir;
-    std::FILE* messages = nullptr;
+    testeditor::CapturedLines messages;
     System system;
     std::unique_ptr<synctrack::FixedRateRowClock> clock;
     std::unique_ptr<SyncTracks> tracks;

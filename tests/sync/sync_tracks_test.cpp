@@ -13,6 +13,7 @@
 #include "sync/rocket_files.h"
 #include "sync/sync_tracks.h"
 #include "system/system.h"
+#include "captured_lines.h"
 #include "temp_dir.h"
 #include "tpf/writer.h"
 #include "vfs/file_system.h"
@@ -25,23 +26,7 @@ using synctrack::Key;
 using synctrack::SyncTracks;
 using synctrack::Track;
 
-// Everything written to a FILE*, read back.
-class Messages {
-public:
-    Messages() : file_(std::tmpfile()) {}
-    ~Messages() { std::fclose(file_); }
-    std::FILE* file() { return file_; }
-    std::string Text() {
-        std::fflush(file_);
-        std::string text;
-        std::rewind(file_);
-        for (int c; (c = std::fgetc(file_)) != EOF;) text.push_back(static_cast<char>(c));
-        return text;
-    }
-
-private:
-    std::FILE* file_;
-};
+using Messages = testeditor::CapturedLines;
 
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -84,7 +69,7 @@ TEST(SyncTracksFiles, TrackFilesAreReadAsTheirTracksAreAskedFor) {
     WriteBytes(dir.path() / "sync_fade.track", synctrack::WriteTrackFile(fade));
     WriteBytes(dir.path() / "sync_broken.track", {1, 0, 0, 0, 7});  // one key promised, one byte given
     Messages messages;
-    SyncTracks tracks(messages.file());
+    SyncTracks tracks(messages.File());
     tracks.OpenTrackFiles((dir.path() / "sync").string());
     const Track& read = tracks.GetTrack("fade");
     EXPECT_EQ(read.Keys().size(), 2u);
@@ -128,7 +113,7 @@ TEST(SyncTracksFiles, ARefusedDocumentIsNamedAndChangesNothing) {
     bad.replace(bad.find("interpolation=\"2\""), 17, "interpolation=\"9\"");
     WriteBytes(dir.path() / "bad.rocket", Text(bad));
     Messages messages;
-    SyncTracks tracks(messages.file());
+    SyncTracks tracks(messages.File());
     ASSERT_TRUE(tracks.OpenDocument((dir.path() / "good.rocket").string()));
     const Track& fade = tracks.GetTrack("fade");
     EXPECT_FALSE(tracks.OpenDocument((dir.path() / "bad.rocket").string()));

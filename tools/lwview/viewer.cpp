@@ -202,24 +202,21 @@ bool StartTiming(const Options& options) {
     timing.tracks = std::make_unique<synctrack::SyncTracks>(stderr);
     // The editor's document named after the scene, else player track files.
     // From a directory they are read from disk, so the editor's saves land
-    // there too.
+    // there too; from a data file the saves have nowhere to go.
     const std::filesystem::path scene(options.scene);
     const std::string document = (scene.parent_path() / scene.stem()).string() + ".rocket";
     const auto mounted = synctrack::SyncTracks::MountedFiles(viewerFiles);
+    const bool onDisk = !options.fromDataFile;
+    const auto reader = onDisk ? synctrack::SyncTracks::DiskFiles() : mounted;
+    const auto path = [&](const std::string& name) {
+        return onDisk ? (std::filesystem::path(options.source) / name).string() : name;
+    };
     std::vector<uint8_t> probe;
-    const std::filesystem::path dir(options.source);
-    if (mounted(document, &probe)) {
-        if (options.fromDataFile)
-            timing.tracks->OpenDocument(document, mounted);
-        else
-            timing.tracks->OpenDocument((dir / document).string());
-        if (options.fromDataFile) timing.tracks->SetSavePrefix("");
-    } else if (options.fromDataFile) {
-        timing.tracks->OpenTrackFiles("sync", mounted);
-        timing.tracks->SetSavePrefix("");
-    } else {
-        timing.tracks->OpenTrackFiles((dir / "sync").string());
-    }
+    if (mounted(document, &probe))
+        timing.tracks->OpenDocument(path(document), reader);
+    else
+        timing.tracks->OpenTrackFiles(path("sync"), reader);
+    if (!onDisk) timing.tracks->SetSavePrefix("");
     timing.tracks->ConnectEditor(options.syncHost, options.syncPort);
     timing.time = &timing.tracks->GetTrack("time");
     return true;

@@ -209,7 +209,10 @@ TEST(LwviewSync, TheEditorSeeksPausesAndKeysTheScenesFrame) {
     editor.SendSetKey(0, 0, 42.0f);
     const std::string keyed = "lwview: cube.lws frame 42 row 100 (paused) [editor]";
     EXPECT_EQ(x11.WaitForTitle(window, keyed, 10000), keyed);
-    // Playing again: the rows go on, and the program tells them.
+    // Playing again: the rows go on, and the program tells them. Rows it
+    // told while playing before the pause are read first: the editor reads
+    // only when asked.
+    editor.Pump();
     const size_t told = editor.RowsReceived().size();
     editor.SendPause(false);
     ASSERT_TRUE(editor.WaitRows(told + 1)) << viewer.Output();

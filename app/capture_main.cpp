@@ -8,6 +8,7 @@
 #include "app/demo_main.h"
 #include "app/entry.h"
 #include "app/globals.h"
+#include "app/sync_demo_run.h"
 #include "system/capture/capture_run.h"
 
 int main(int argc, char** argv) {
@@ -24,5 +25,10 @@ int main(int argc, char** argv) {
     SetDemoDataFile(options.dataFile.c_str());
     Settings settings;
     System::SetDefaults(settings);
+    // A data file with a manifest is a sync demo, recorded the same way.
+    if (DataFileHoldsSyncDemo(options.dataFile.c_str())) {
+        const int code = CaptureRoutine(engineSystem, settings, "Roroz", options, SyncDemoMain, SyncDemoCleanup);
+        return code != CaptureDone ? code : SyncDemoResult();
+    }
     return CaptureRoutine(engineSystem, settings, "Roroz", options, DemoMain, DemoCleanup);
 }

@@ -15,6 +15,8 @@ std::string dataFile = demo::kDataFile;
 
 void SetDemoDataFile(const char* path) { dataFile = path ? path : demo::kDataFile; }
 
+const char* DemoDataFile() { return dataFile.c_str(); }
+
 void DemoLoad() {
     RegisterActionItems();  // the scenes' ACT nulls carry their items
     if (!fileSystem.Mount(SourceKind::DataFile, dataFile.c_str(), nullptr, 0)) ReportMountError(fileSystem);

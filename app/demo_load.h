@@ -8,3 +8,5 @@ void DemoLoad();
 // The data file DemoLoad mounts: demo::kDataFile in the working directory
 // unless a program chose another before the run.
 void SetDemoDataFile(const char* path);
+// The data file chosen (SetDemoDataFile), or demo::kDataFile.
+const char* DemoDataFile();

@@ -43,7 +43,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/RorozConfig.cmake ${CMAKE_CURRENT_BINA
 # Every header of the engine's folders except those only their own sources
 # use: the readers' shared internals, the render thread's procedure, and the
 # platform layer's box helper, SDL box, screen configuration and GTK window.
-foreach(folder system sound vfs sync resources scene loaders anim render actions)
+foreach(folder system sound vfs sync resources scene loaders anim render actions syncdemo)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/roroz
     FILES_MATCHING PATTERN "*.h"

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "render/screen_quad.h"
+#include "resources/texture_cache.h"
 #include "system/system.h"
 
 void SetUpPictureScreen() {
@@ -12,6 +13,20 @@ void SetUpPictureScreen() {
 }
 
 void EndPictureScreen() { glEnable(GL_LIGHTING); }
+
+uint32_t NewPictureName() {
+    GLuint name = 0;
+    for (;;) {
+        glGenTextures(1, &name);
+        if (name < TextureCache::FirstReservedName || name > TextureCache::LastReservedName) return name;
+        // Held by the demo's pictures: this one stays taken, unused.
+    }
+}
+
+void DeletePictureName(uint32_t glName) {
+    const GLuint name = glName;
+    if (name != 0) glDeleteTextures(1, &name);
+}
 
 void BindPicture(uint32_t glName) { glBindTexture(GL_TEXTURE_2D, glName); }
 

@@ -13,6 +13,11 @@ void SetUpPictureScreen();
 // Lighting on again for the scenes after the pictures.
 void EndPictureScreen();
 
+// A GL texture name of its own for a picture loaded at run time (never one
+// of the demo's fixed names), and its release.
+uint32_t NewPictureName();
+void DeletePictureName(uint32_t glName);
+
 // Binds the picture under the GL name `glName` to GL_TEXTURE_2D.
 void BindPicture(uint32_t glName);
 

@@ -246,6 +246,18 @@ public:
         return m->rows->Row(index).seconds;
     }
 
+    uint64_t RowCount(Handle handle) {
+        std::lock_guard guard(lock_);
+        Module* m = FindModule(handle);
+        return m == nullptr || !m->rows ? 0 : m->rows->Count();
+    }
+
+    double SongSeconds(Handle handle) {
+        std::lock_guard guard(lock_);
+        Module* m = FindModule(handle);
+        return m == nullptr || !m->rows ? -1.0 : m->rows->EndSeconds();
+    }
+
     bool HeardRowOf(Handle handle, HeardRow* out) {
         std::lock_guard guard(lock_);
         Module* m = FindModule(handle);
@@ -724,6 +736,10 @@ bool MusicPlayRow(Handle music, uint64_t row, uint32_t flags) {
 }
 
 double MusicRowSeconds(Handle music, uint64_t row) { return Lib().RowSeconds(music, row); }
+
+uint64_t MusicRowCount(Handle music) { return Lib().RowCount(music); }
+
+double MusicSongSeconds(Handle music) { return Lib().SongSeconds(music); }
 
 bool MusicGetHeardRow(Handle music, HeardRow* row) { return Lib().HeardRowOf(music, row); }
 

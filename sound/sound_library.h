@@ -96,6 +96,10 @@ bool MusicPlayRow(Handle music, uint64_t row, uint32_t flags);
 // Where the song's row `row` starts, in seconds from the song's start; -1
 // when the rows are not timed or there is no such row.
 double MusicRowSeconds(Handle music, uint64_t row);
+// How many rows the song plays from its start to its end, and where that
+// end lies in seconds; 0 and -1 when the rows are not timed.
+uint64_t MusicRowCount(Handle music);
+double MusicSongSeconds(Handle music);
 // The row being heard and how far into it: the fraction runs with the
 // audio heard, over the row's timed length (or, untimed, the length its
 // speed and tempo give). A stopped or paused module reads where it stopped.

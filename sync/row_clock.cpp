@@ -35,6 +35,29 @@ void RowClock::SetPaused(bool paused) {
         system_->SetTime(heldTime_);
 }
 
+double RowClock::SecondsAt(double row) const {
+    if (!(row > 0.0)) return 0.0;
+    const double whole = std::floor(row);
+    if (whole >= static_cast<double>(RowCount())) {
+        const double end = SecondsOfRow(RowCount());
+        return end > 0.0 ? end : 0.0;
+    }
+    const auto index = static_cast<uint64_t>(whole);
+    const double start = SecondsOfRow(index);
+    const double next = SecondsOfRow(index + 1);
+    if (start < 0.0) return 0.0;
+    return next > start ? start + (row - whole) * (next - start) : start;
+}
+
+double RowClock::RowAt(double seconds) const {
+    const uint32_t row = RowAtSeconds(seconds);
+    const double start = SecondsOfRow(row);
+    const double next = SecondsOfRow(static_cast<uint64_t>(row) + 1);
+    if (start < 0.0 || !(next > start) || seconds <= start) return row;
+    // Never a whole row: the next row starts where this one ends.
+    return row + std::min((seconds - start) / (next - start), 1.0 - 1.0 / 65536.0);
+}
+
 MusicRowClock::MusicRowClock(snd::Handle music, System* system, uint32_t playFlags)
     : RowClock(system), music_(music), playFlags_(playFlags) {
     snd::MusicTimeRows(music_);
@@ -69,7 +92,19 @@ uint32_t MusicRowClock::RowAtSeconds(double seconds) const {
     return static_cast<uint32_t>(low);
 }
 
+double MusicRowClock::SecondsOfRow(uint64_t row) const {
+    const uint64_t count = snd::MusicRowCount(music_);
+    if (row == count && count > 0) return snd::MusicSongSeconds(music_);
+    return snd::MusicRowSeconds(music_, row);
+}
+
+uint64_t MusicRowClock::RowCount() const { return snd::MusicRowCount(music_); }
+
 void MusicRowClock::PauseMusic(bool paused) { snd::MusicSetPaused(music_, paused); }
+
+double FixedRateRowClock::SecondsOfRow(uint64_t row) const {
+    return row > UINT32_MAX ? -1.0 : static_cast<double>(row) / rowsPerSecond_;
+}
 
 FixedRateRowClock::FixedRateRowClock(double rowsPerSecond, System* system)
     : RowClock(system), rowsPerSecond_(rowsPerSecond > 0.0 && std::isfinite(rowsPerSecond) ? rowsPerSecond : 1.0) {}

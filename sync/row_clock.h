@@ -29,6 +29,15 @@ public:
     // The row playing `seconds` after the start (a program seeking by time
     // seeks to that row's start).
     virtual uint32_t RowAtSeconds(double seconds) const = 0;
+    // Where row `row` starts, in seconds from the start; the row after the
+    // last gives the end of the song. -1 for rows beyond.
+    virtual double SecondsOfRow(uint64_t row) const = 0;
+    // Rows from the start to the end (a clock without music has no end).
+    virtual uint64_t RowCount() const = 0;
+    // A fractional row in seconds from the start, and back: the fraction
+    // runs evenly through each row's time.
+    double SecondsAt(double row) const;
+    double RowAt(double seconds) const;
     // Stops or resumes the music and the engine clock together.
     void SetPaused(bool paused);
     bool Paused() const { return paused_; }
@@ -56,6 +65,8 @@ public:
     double Row() override;
     void Seek(uint32_t row) override;
     uint32_t RowAtSeconds(double seconds) const override;
+    double SecondsOfRow(uint64_t row) const override;
+    uint64_t RowCount() const override;
 
 private:
     void PauseMusic(bool paused) override;
@@ -70,6 +81,8 @@ public:
     double Row() override;
     void Seek(uint32_t row) override;
     uint32_t RowAtSeconds(double seconds) const override;
+    double SecondsOfRow(uint64_t row) const override;
+    uint64_t RowCount() const override { return UINT32_MAX; }
 
 private:
     double rowsPerSecond_;

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "system/size_argument.h"
+
 namespace {
 
 // A whole decimal number in [low, high], nothing else in the text.
@@ -73,10 +75,7 @@ bool ParseCaptureArguments(int argc, const char* const* argv, const char* defaul
                 if (value.empty()) return Fail(error, "--dat needs a file name");
                 options->dataFile = value;
             } else if (argument == "--size") {
-                const size_t x = value.find('x');
-                if (x == std::string::npos ||
-                    !ParseInt(value.substr(0, x), kCaptureMinSide, kCaptureMaxSide, &options->width) ||
-                    !ParseInt(value.substr(x + 1), kCaptureMinSide, kCaptureMaxSide, &options->height)) {
+                if (!ParseSizeArgument(value, kCaptureMinSide, kCaptureMaxSide, &options->width, &options->height)) {
                     return Fail(error, "--size wants WxH, each from " + std::to_string(kCaptureMinSide) + " to " +
                                            std::to_string(kCaptureMaxSide) + ", not \"" + value + "\"");
                 }

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <tuple>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "system/platform/platform.h"
 #include "system/system.h"
 #include "vfs/file_system.h"
+#include "vfs/source_watch.h"
 
 namespace lwview {
 
@@ -233,34 +233,8 @@ void StopTiming() {
 std::unique_ptr<Scene> windowScene;
 int windowResult = kExitOk;
 
-// What the mount read: every regular file of the directory (the mount reads
-// them all), or the data file; name, size and modification time.
-using Signature = std::vector<std::tuple<std::string, uintmax_t, int64_t>>;
-
-Signature SourceSignature(const Options& options) {
-    Signature signature;
-    std::error_code error;
-    auto add = [&](const std::filesystem::path& path) {
-        std::error_code e;
-        const uintmax_t size = std::filesystem::file_size(path, e);
-        const auto time = std::filesystem::last_write_time(path, e);
-        signature.emplace_back(path.filename().string(), e ? 0 : size,
-                               e ? 0 : static_cast<int64_t>(time.time_since_epoch().count()));
-    };
-    if (options.fromDataFile) {
-        add(options.source);
-    } else {
-        for (std::filesystem::directory_iterator it(options.source, error), end; !error && it != end;
-             it.increment(error)) {
-            std::error_code e;
-            if (it->is_regular_file(e)) add(it->path());
-        }
-        std::sort(signature.begin(), signature.end());
-    }
-    return signature;
-}
-
-Signature loadedSignature;
+// --watch: the source's files on disk.
+std::unique_ptr<SourceWatch> sourceWatch;
 
 // Reads the changed source into a new scene. The new files are read first
 // into a scene that is only checked: when the reader refuses it, its message
@@ -298,27 +272,11 @@ void Reload(const Options& options) {
     std::fflush(stdout);
 }
 
-// --watch: looks at the source ten times a second and reloads the scene
-// once a change has held still for one more look.
+// --watch: reloads the scene once a change of the source has held still.
 struct Watch {
-    std::chrono::steady_clock::time_point nextPoll = std::chrono::steady_clock::now();
-    Signature pending;  // a change seen once
-
     // True when the scene was reloaded (at the same time).
     bool Poll(const Options& options) {
-        if (!options.watch || std::chrono::steady_clock::now() < nextPoll) return false;
-        nextPoll = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-        Signature now = SourceSignature(options);
-        if (now == loadedSignature) {
-            pending.clear();
-            return false;
-        }
-        if (now != pending) {
-            pending = std::move(now);
-            return false;
-        }
-        loadedSignature = now;
-        pending.clear();
+        if (!options.watch || !sourceWatch || sourceWatch->Poll().empty()) return false;
         Reload(options);
         return true;
     }
@@ -485,7 +443,7 @@ int PlayInWindow(const Options& options) {
         viewerFiles.Close();
         return kExitFailed;
     }
-    if (options.watch) loadedSignature = SourceSignature(options);
+    if (options.watch) sourceWatch = std::make_unique<SourceWatch>(options.source, options.fromDataFile);
     Settings settings = viewerSystem.settings;
     if (viewerSystem.Init("lwview", &settings) != 0) {
         std::fprintf(stderr, "lwview: cannot open a window (is DISPLAY set? --png renders without one)\n");

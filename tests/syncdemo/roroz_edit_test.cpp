@@ -106,7 +106,7 @@ TEST(RorozEdit, ReloadsEachChangedFileAtTheSameRowAndKeepsTheLastGoodDemo) {
         {"demo.manifest", "music song.mod\npart cube scene\n",
          "demo.manifest:2: part: expected \"part NAME scene FILE\" or \"part NAME picture FILE\"; the last good "
          "demo stays"},
-        {"demo.rocket", "<sync><tracks><track name=\"part\"><key row=\"x\"", "demo.rocket"},
+        {"demo.rocket", "<sync><tracks><track name=\"part\"><key row=\"x\"", "/demo.rocket:1: "},
     };
     for (const auto& change : broken) {
         const size_t before = roroz.Output().size();

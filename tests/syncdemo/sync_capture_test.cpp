@@ -43,33 +43,50 @@ double RowSeconds(const std::vector<uint8_t>& module, uint32_t row) {
     return seconds;
 }
 
-TEST(SyncDemoCapture, AFlashKeyedOnARowLandsOnTheFrameHoldingThatRowsFirstSample) {
-    TempDir folder;
-    // The green picture all along, white on row 21 alone.
-    syncdemotest::WriteDemo(
-        folder, syncdemotest::Manifest("end 40\n"),
-        RocketDocument({{"part", {{0, 1.0f, 0}}}, {"flash", {{0, 0.0f, 0}, {kFlashRow, 1.0f, 0}, {kFlashRow + 1, 0.0f, 0}}}}),
-        2);
+// Packs the folder's demo, captures it at kFps into PNG frames and returns
+// the centre pixel of each frame.
+std::vector<Rgba> CaptureCentres(const TempDir& folder) {
     std::vector<tpf::Entry> entries;
-    for (const char* name : {"demo.manifest", "demo.rocket", "cube.lwo", "cube.lws", "green.bmp", "song.mod"}) {
+    for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
         tpf::Entry entry;
-        entry.name = name;
-        entry.content = ReadAll(folder.path() / name);
+        entry.name = file.path().filename().string();
+        entry.content = ReadAll(file.path());
         entries.push_back(std::move(entry));
     }
     const tpf::Image image = tpf::Build(entries);
     std::string error;
-    const std::filesystem::path data = folder.path() / "SYNC.DAT";
-    ASSERT_TRUE(tpf::WriteFile(data, image.bytes, &error)) << error;
-
-    const std::filesystem::path out = folder.path() / "frames";
+    TempDir work;
+    const std::filesystem::path data = work.path() / "SYNC.DAT";
+    EXPECT_TRUE(tpf::WriteFile(data, image.bytes, &error)) << error;
+    const std::filesystem::path out = work.path() / "frames";
     ChildProcess capture(CAPTURE_EXE,
                          {out.string() + "/", "--dat", data.string(), "--fps", std::to_string(kFps), "--size", "64x48",
                           "--quiet"},
-                         folder.path());
+                         work.path());
     int exitCode = -1;
-    ASSERT_TRUE(capture.WaitForExit(300000, &exitCode)) << capture.Output();
-    ASSERT_EQ(exitCode, 0) << capture.Output();
+    EXPECT_TRUE(capture.WaitForExit(300000, &exitCode)) << capture.Output();
+    EXPECT_EQ(exitCode, 0) << capture.Output();
+    std::vector<Rgba> centres;
+    for (;;) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06zu.png", centres.size());
+        const std::optional<PixelImage> frame = screens::LoadPng((out / name).string());
+        if (!frame) break;
+        centres.push_back(frame->At(frame->width / 2, frame->height / 2));
+    }
+    return centres;
+}
+
+bool White(const Rgba& p) { return p.r > 250 && p.g > 250 && p.b > 250; }
+
+TEST(SyncDemoCapture, AFlashKeyedOnARowLandsOnTheFrameHoldingThatRowsFirstSample) {
+    TempDir folder;
+    // The green picture all along, white on row 21 alone; the demo ends at row 40.
+    syncdemotest::WriteDemo(
+        folder, syncdemotest::Manifest("end 40\n"),
+        RocketDocument({{"part", {{0, 1.0f, 0}}}, {"flash", {{0, 0.0f, 0}, {kFlashRow, 1.0f, 0}, {kFlashRow + 1, 0.0f, 0}}}}),
+        2);
+    const std::vector<Rgba> centres = CaptureCentres(folder);
 
     const double seconds = RowSeconds(ReadAll(folder.path() / "song.mod"), kFlashRow);
     ASSERT_GT(seconds, 0.0);
@@ -77,23 +94,22 @@ TEST(SyncDemoCapture, AFlashKeyedOnARowLandsOnTheFrameHoldingThatRowsFirstSample
     // (k + 1) * rate / fps) holds it.
     const auto sample = static_cast<uint64_t>(std::ceil(seconds * kRate - 1e-6));
     const uint64_t expected = sample * kFps / kRate;
-
-    std::optional<uint64_t> firstWhite;
-    uint64_t frames = 0;
-    for (;; ++frames) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%06llu.png", static_cast<unsigned long long>(frames));
-        const std::optional<PixelImage> frame = screens::LoadPng((out / name).string());
-        if (!frame) break;
-        const Rgba centre = frame->At(frame->width / 2, frame->height / 2);
-        const bool white = centre.r > 250 && centre.g > 250 && centre.b > 250;
-        if (white && !firstWhite) firstWhite = frames;
-        if (!white) EXPECT_GT(centre.g, 200) << "frame " << frames << ": the green picture";
+    size_t firstWhite = centres.size();
+    for (size_t i = 0; i < centres.size(); ++i) {
+        if (White(centres[i]) && firstWhite == centres.size()) firstWhite = i;
+        if (!White(centres[i])) EXPECT_GT(centres[i].g, 200) << "frame " << i << ": the green picture";
     }
-    // The demo ends at row 40: 4.8 s.
-    EXPECT_NEAR(static_cast<double>(frames), 40 * 0.12 * kFps, 2.0);
-    ASSERT_TRUE(firstWhite.has_value());
-    EXPECT_EQ(*firstWhite, expected) << "row " << kFlashRow << " starts at " << seconds << " s, sample " << sample;
+    EXPECT_NEAR(static_cast<double>(centres.size()), 40 * 0.12 * kFps, 2.0) << "4.8 s";
+    EXPECT_EQ(firstWhite, expected) << "row " << kFlashRow << " starts at " << seconds << " s, sample " << sample;
+}
+
+TEST(SyncDemoCapture, WithoutAnEndTheDemoEndsWithItsSong) {
+    TempDir folder;
+    // One order of 64 rows: 7.68 s.
+    syncdemotest::WriteDemo(folder, syncdemotest::Manifest(), RocketDocument({{"part", {{0, 1.0f, 0}}}}), 1);
+    const std::vector<Rgba> centres = CaptureCentres(folder);
+    EXPECT_NEAR(static_cast<double>(centres.size()), 64 * 0.12 * kFps, 2.0);
+    for (size_t i = 0; i < centres.size(); ++i) EXPECT_GT(centres[i].g, 200) << "frame " << i;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 # built before.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-all=(datafile lwo lws mdd picture sound actions lwprep rocket track editor_stream)
+all=(datafile lwo lws mdd picture sound actions lwprep rocket track editor_stream manifest)
 if [ $# -lt 1 ] || ! [[ "$1" =~ ^[0-9]+$ ]]; then
   echo "usage: $0 SECONDS [TARGET...]   targets: ${all[*]}" >&2
   exit 2

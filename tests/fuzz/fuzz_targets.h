@@ -17,6 +17,7 @@ int FuzzLwprep(const uint8_t* data, size_t size);
 int FuzzRocket(const uint8_t* data, size_t size);
 int FuzzTrack(const uint8_t* data, size_t size);
 int FuzzEditorStream(const uint8_t* data, size_t size);
+int FuzzManifest(const uint8_t* data, size_t size);
 
 struct FuzzTarget {
     const char* name;  // directory name under corpus/, regressions/ and dict/

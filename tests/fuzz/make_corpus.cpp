@@ -320,6 +320,17 @@ void SyncFiles() {
     Put("track", "truncated.track", unsorted);
 }
 
+// Sync demo manifests, good and refused, and item channel track names.
+void Manifests() {
+    Put("manifest", "demo.manifest",
+        Text("# a demo\r\nmusic Borva Drum.it\r\nend 384\r\n\r\npart title picture title.png\r\n"
+             "part city scene Scenes/City.lws\r\npart x-1\tscene\ta.lws\r\n"));
+    Put("manifest", "rate.manifest", Text("rows-per-second 7.5\nend 100\npart a picture a.bmp\n"));
+    Put("manifest", "taken.manifest", Text("music a.it\npart a scene a.lws\npart a picture b.png\n"));
+    Put("manifest", "both.manifest", Text("music a.it\nrows-per-second 8\nend 1e9\npart a:b movie c\n"));
+    Put("manifest", "track_name.txt", Text("city:Camera.position.x"));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s CORPUS_DIRECTORY\n", argv[0]);
@@ -337,6 +348,7 @@ int main(int argc, char** argv) {
         Actions();
         SyncFiles();
         EditorStreams();
+        Manifests();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make_fuzz_corpus: %s\n", error.what());
         return 1;

@@ -7,11 +7,15 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "child_process.h"
 #include "sync_demo_folder.h"
+#include "tpf/writer.h"
 #include "x11_session.h"
 
 namespace {
@@ -139,6 +143,46 @@ TEST(RorozEdit, AFolderWithoutADemoEndsWithItsReason) {
     ASSERT_TRUE(none.WaitForExit(30000, &exitCode));
     EXPECT_EQ(exitCode, 1);
     EXPECT_NE(none.Output().find("nowhere: no such folder"), std::string::npos) << none.Output();
+}
+
+}  // namespace
+
+namespace {
+
+// roroz in a folder whose A.DAT holds a sync demo: full screen, to its end
+// by itself, or until Escape; exit code 0 both ways.
+TEST(RorozSyncDemo, PlaysTheDataFilesDemoToItsEndOrUntilEscape) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "to its end");
+        TempDir folder;
+        // 12 rows of 120 ms, or the whole song (two orders: 15 s) to be ended with Escape.
+        syncdemotest::WriteDemo(folder, syncdemotest::Manifest(escape ? "" : "end 12\n"),
+                                RocketDocument({{"part", {{0, 1.0f, 0}}}}), 2);
+        TempDir work;
+        std::vector<tpf::Entry> entries;
+        for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+            std::ifstream in(file.path(), std::ios::binary);
+            tpf::Entry entry;
+            entry.name = file.path().filename().string();
+            entry.content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            entries.push_back(std::move(entry));
+        }
+        std::string error;
+        ASSERT_TRUE(tpf::WriteFile(work.path() / "A.DAT", tpf::Build(entries).bytes, &error)) << error;
+        X11Session x11;
+        ASSERT_TRUE(x11.ok()) << "no X display";
+        ChildProcess roroz(ROROZ_EXE, {}, work.path(), {{"SDL_AUDIODRIVER", "dummy"}});
+        const unsigned long window = x11.WaitForWindowStartingWith("Roroz", 30000);
+        int exitCode = -1;
+        ASSERT_NE(window, 0u) << "no window; ended: " << roroz.WaitForExit(0, &exitCode) << "\n" << roroz.Output();
+        if (escape) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            EXPECT_FALSE(roroz.WaitForExit(0, &exitCode)) << "still playing:\n" << roroz.Output();
+            x11.PressKey(window, "Escape");
+        }
+        ASSERT_TRUE(roroz.WaitForExit(30000, &exitCode)) << roroz.Output();
+        EXPECT_EQ(exitCode, 0) << roroz.Output();
+    }
 }
 
 }  // namespace

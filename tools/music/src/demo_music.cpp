@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "music/it_writer.h"
+#include "music/sound_sample.h"
 #include "music/synth.h"
 
 // "borvadrum": a four-on-the-floor track in A minor at 125 BPM, four rows a
@@ -467,16 +468,6 @@ std::vector<Section> Sections() {
 // Patterns by number in play order; orders 11 to 14 repeat the drops.
 const std::vector<uint8_t> kOrders{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 5, 6, 7, 8, 11, 12, 13, 14, 15};
 
-ItSample ToSample(const char* name, const synth::Sound& sound, uint8_t globalVolume, bool eightBit = false) {
-    ItSample sample = eightBit ? MakeSample8(name, synth::ToPcm8(sound.pcm), synth::C5Speed(sound))
-                               : MakeSample16(name, synth::ToPcm16(sound.pcm), synth::C5Speed(sound));
-    sample.globalVolume = globalVolume;
-    sample.loop = sound.loop;
-    sample.loopBegin = sound.loopBegin;
-    sample.loopEnd = sound.loopEnd;
-    return sample;
-}
-
 // The test variant keeps every fourth row.
 ItPattern Shorten(const ItPattern& pattern, int step) {
     ItPattern shorter(pattern.Rows() / step, pattern.Channels());
@@ -520,17 +511,17 @@ std::vector<uint8_t> ComposeDemoModule(bool fast) {
     for (int ch = 0; ch < kChannelCount; ++ch) song.channelSettings[static_cast<size_t>(ch)].pan = kPans[static_cast<size_t>(ch)];
 
     song.samples = {
-        ToSample("kick", synth::Kick(), 64),
-        ToSample("snare", synth::Snare(), 56),
-        ToSample("clap", synth::Clap(), 50),
-        ToSample("closed hat", synth::ClosedHat(), 36),
-        ToSample("open hat", synth::OpenHat(), 30),
-        ToSample("crash", synth::Crash(), 30),
-        ToSample("riser", synth::Riser(3.84), 28, true),
-        ToSample("bass", synth::Bass(), 40),
-        ToSample("pad", synth::Pad(), 26),
-        ToSample("lead", synth::Lead(), 42),
-        ToSample("pluck", synth::Pluck(), 34),
+        SampleFromSound("kick", synth::Kick(), 64),
+        SampleFromSound("snare", synth::Snare(), 56),
+        SampleFromSound("clap", synth::Clap(), 50),
+        SampleFromSound("closed hat", synth::ClosedHat(), 36),
+        SampleFromSound("open hat", synth::OpenHat(), 30),
+        SampleFromSound("crash", synth::Crash(), 30),
+        SampleFromSound("riser", synth::Riser(3.84), 28, true),
+        SampleFromSound("bass", synth::Bass(), 40),
+        SampleFromSound("pad", synth::Pad(), 26),
+        SampleFromSound("lead", synth::Lead(), 42),
+        SampleFromSound("pluck", synth::Pluck(), 34),
     };
 
     for (const Section& section : Sections()) {

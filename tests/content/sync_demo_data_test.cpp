@@ -306,6 +306,12 @@ TEST(SyncDemoData, EveryFullFlashIsOnADrumHit) {
         EXPECT_LT(flash->Value(key.row + 3.0), 0.5) << key.row;
     }
     EXPECT_GE(full, 8);
+    // Between the spikes the picture is not washed out.
+    for (uint32_t row = 0; row < rows.size(); ++row) {
+        bool spiking = false;
+        for (const synctrack::Key& key : flash->Keys()) spiking = spiking || (key.value > 0.0f && key.row <= row && row < key.row + 4);
+        if (!spiking) EXPECT_EQ(flash->Value(row), 0.0) << "row " << row;
+    }
 }
 
 TEST(SyncDemoData, PartCutsShowExistingPartsOnBarLinesOrDrumHits) {

@@ -62,9 +62,10 @@ std::vector<uint32_t> Within(const std::vector<uint32_t>& hits, uint32_t from, u
     return rows;
 }
 
-// `peak` on each hit's row, moving linearly back to `rest` over `length`
-// rows, or until the next hit when that comes sooner.
+// `rest` from row 0, `peak` on each hit's row, moving linearly back to
+// `rest` over `length` rows, or until the next hit when that comes sooner.
 void Spikes(Track& track, const std::vector<uint32_t>& hits, float peak, float rest, uint32_t length) {
+    Put(track, 0, rest, Interpolation::Step);
     for (size_t i = 0; i < hits.size(); ++i) {
         Put(track, hits[i], peak, Interpolation::Linear);
         const uint32_t back = hits[i] + length;

@@ -6,9 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "music/demo_kit.h"
 #include "music/it_writer.h"
-#include "music/sound_sample.h"
-#include "music/synth.h"
 
 // "borvadrum": a four-on-the-floor track in A minor at 125 BPM, four rows a
 // beat, sixteen rows a bar. The demo flashes the screen on every eighth row,
@@ -24,19 +23,6 @@ namespace {
 
 enum Channel : int { kKick, kSnare, kClap, kHat, kFx, kBass, kPad1, kPad2, kPad3, kLead, kEcho, kArp, kChannelCount };
 
-enum SampleNumber : uint8_t {
-    sKick = 1,
-    sSnare,
-    sClap,
-    sClosedHat,
-    sOpenHat,
-    sCrash,
-    sRiser,
-    sBass,
-    sPad,
-    sLead,
-    sPluck,
-};
 
 constexpr int kBar = 16;
 constexpr int kDrumNote = 60;  // drums play at their recorded rate
@@ -510,19 +496,7 @@ std::vector<uint8_t> ComposeDemoModule(bool fast) {
     static constexpr std::array<uint8_t, kChannelCount> kPans{32, 32, 28, 42, 32, 32, 16, 32, 48, 26, 40, 22};
     for (int ch = 0; ch < kChannelCount; ++ch) song.channelSettings[static_cast<size_t>(ch)].pan = kPans[static_cast<size_t>(ch)];
 
-    song.samples = {
-        SampleFromSound("kick", synth::Kick(), 64),
-        SampleFromSound("snare", synth::Snare(), 56),
-        SampleFromSound("clap", synth::Clap(), 50),
-        SampleFromSound("closed hat", synth::ClosedHat(), 36),
-        SampleFromSound("open hat", synth::OpenHat(), 30),
-        SampleFromSound("crash", synth::Crash(), 30),
-        SampleFromSound("riser", synth::Riser(3.84), 28, true),
-        SampleFromSound("bass", synth::Bass(), 40),
-        SampleFromSound("pad", synth::Pad(), 26),
-        SampleFromSound("lead", synth::Lead(), 42),
-        SampleFromSound("pluck", synth::Pluck(), 34),
-    };
+    song.samples = DemoKitSamples();
 
     for (const Section& section : Sections()) {
         ItPattern pattern = Compose(section);

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "music/sound_sample.h"
-#include "music/synth.h"
+#include "music/demo_kit.h"
 
 // Dm Bb F C, one chord a bar, under every section. The kick marks the beats
 // from the groove on and the snare beats two and four, so a cut on a bar
@@ -13,8 +12,7 @@
 namespace music {
 namespace {
 
-enum Channel : int { kKick, kSnare, kHat, kCrash, kBass, kPad1, kPad2, kPad3, kLead, kArp, kChannelCount };
-enum SampleNumber : uint8_t { sKick = 1, sSnare, sClosedHat, sOpenHat, sCrash, sRiser, sBass, sPad, sLead, sPluck };
+enum Channel : int { kKick, kSnare, kClap, kHat, kCrash, kBass, kPad1, kPad2, kPad3, kLead, kArp, kChannelCount };
 
 constexpr int kRows = 64;
 constexpr int kBar = 16;
@@ -104,7 +102,11 @@ void WriteDrums(Writer& w, const Section& s) {
             case Snare::None: break;
             case Snare::BackBeat:
             case Snare::BackBeatWithFill:
-                if (step == 4 || step == 12) w.Play(row, kSnare, kDrum, sSnare, 54);
+                if (step == 4 || step == 12) {
+                    w.Play(row, kSnare, kDrum, sSnare, 54);
+                    // The drop's back beat is fuller: a clap on the snare.
+                    if (s.crash) w.Play(row, kClap, kDrum, sClap, 36);
+                }
                 if (s.snare == Snare::BackBeatWithFill && bar == 3 && step >= 13) w.Play(row, kSnare, kDrum, sSnare, 30 + 8 * (step - 13));
                 break;
             case Snare::HalfTimeThenRoll:
@@ -206,20 +208,9 @@ ItSong ComposeSyncDemoSong() {
     song.rowsPerBeat = 4;
     song.rowsPerMeasure = kBar;
     song.channelSettings.resize(kChannelCount);
-    static constexpr std::array<uint8_t, kChannelCount> kPans{32, 32, 40, 32, 32, 18, 32, 46, 28, 38};
+    static constexpr std::array<uint8_t, kChannelCount> kPans{32, 32, 28, 40, 32, 32, 18, 32, 46, 28, 38};
     for (int ch = 0; ch < kChannelCount; ++ch) song.channelSettings[static_cast<size_t>(ch)].pan = kPans[static_cast<size_t>(ch)];
-    song.samples = {
-        SampleFromSound("kick", synth::Kick(), 64),
-        SampleFromSound("snare", synth::Snare(), 56),
-        SampleFromSound("closed hat", synth::ClosedHat(), 36),
-        SampleFromSound("open hat", synth::OpenHat(), 30),
-        SampleFromSound("crash", synth::Crash(), 30),
-        SampleFromSound("riser", synth::Riser(3.84), 28, true),
-        SampleFromSound("bass", synth::Bass(), 40),
-        SampleFromSound("pad", synth::Pad(), 26),
-        SampleFromSound("lead", synth::Lead(), 42),
-        SampleFromSound("pluck", synth::Pluck(), 34),
-    };
+    song.samples = DemoKitSamples();
     const Section sections[] = {
         // Intro: pad, hats and a soft pluck; the kick joins halfway.
         {Kick::LastHalfOnTwoBeats, Snare::None, Hats::Offbeat, Bass::Whole, Lead::None, 44, 26},

@@ -104,7 +104,8 @@ void WriteDrums(Writer& w, const Section& s) {
             case Snare::BackBeatWithFill:
                 if (step == 4 || step == 12) {
                     w.Play(row, kSnare, kDrum, sSnare, 54);
-                    // The drop's back beat is fuller: a clap on the snare.
+                    // The drop (the section that opens on a crash) has a
+                    // fuller back beat: a clap on the snare.
                     if (s.crash) w.Play(row, kClap, kDrum, sClap, 36);
                 }
                 if (s.snare == Snare::BackBeatWithFill && bar == 3 && step >= 13) w.Play(row, kSnare, kDrum, sSnare, 30 + 8 * (step - 13));
@@ -167,9 +168,10 @@ void WriteHarmony(Writer& w, const Section& s) {
                 w.Play(at + step, kArp, note, sPluck, step % 4 == 0 ? s.arpVolume : s.arpVolume * 7 / 10);
             }
     }
+    // The last chord dies away over its bar: a fine slide down each row.
     if (s.fadeOut)
-        for (int row = 3 * kBar; row < kRows; ++row)
-            for (int ch : {kBass, kPad1, kPad2, kPad3}) w.Fx(row, ch, Effect::VolumeSlide, 0x02);
+        for (int row = 3 * kBar + 1; row < kRows; ++row)
+            for (int ch : {kBass, kPad1, kPad2, kPad3}) w.Fx(row, ch, Effect::VolumeSlide, 0xF2);
 }
 
 template <size_t N>

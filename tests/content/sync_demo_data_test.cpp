@@ -310,7 +310,9 @@ TEST(SyncDemoData, EveryFullFlashIsOnADrumHit) {
     for (uint32_t row = 0; row < rows.size(); ++row) {
         bool spiking = false;
         for (const synctrack::Key& key : flash->Keys()) spiking = spiking || (key.value > 0.0f && key.row <= row && row < key.row + 4);
-        if (!spiking) EXPECT_EQ(flash->Value(row), 0.0) << "row " << row;
+        if (!spiking) {
+            EXPECT_EQ(flash->Value(row), 0.0) << "row " << row;
+        }
     }
 }
 

@@ -14,6 +14,8 @@
 namespace {
 
 using musictest::LoadedModule;
+using musictest::Measure;
+using musictest::Level;
 
 constexpr int kOrders = 20;
 constexpr int kChannels = 12;
@@ -179,26 +181,6 @@ TEST_P(DemoModule, EverySampleIsPlayedAndTheTunesStayInAMinor) {
     }
     for (const std::string& name : pitched)
         EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const auto& n) { return n.second == name; })) << name;
-}
-
-struct Level {
-    double rms = 0.0;
-    double clippedFraction = 0.0;
-};
-
-Level Measure(const std::vector<float>& audio) {
-    Level level;
-    size_t clipped = 0;
-    double sum = 0.0;
-    for (float v : audio) {
-        sum += static_cast<double>(v) * v;
-        if (std::fabs(v) >= 1.0f) ++clipped;
-    }
-    if (!audio.empty()) {
-        level.rms = std::sqrt(sum / static_cast<double>(audio.size()));
-        level.clippedFraction = static_cast<double>(clipped) / static_cast<double>(audio.size());
-    }
-    return level;
 }
 
 TEST_P(DemoModule, SoundsFromTheStartAndAtTheDropsWithoutClipping) {

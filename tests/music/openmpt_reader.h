@@ -4,6 +4,7 @@
 
 #include <libopenmpt/libopenmpt.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -72,5 +73,26 @@ private:
     std::vector<std::string> log_;
     std::string error_;
 };
+
+// How loud rendered audio is, and how much of it reaches full scale.
+struct Level {
+    double rms = 0.0;
+    double clippedFraction = 0.0;
+};
+
+inline Level Measure(const std::vector<float>& audio) {
+    Level level;
+    size_t clipped = 0;
+    double sum = 0.0;
+    for (float v : audio) {
+        sum += static_cast<double>(v) * v;
+        if (std::fabs(v) >= 1.0f) ++clipped;
+    }
+    if (!audio.empty()) {
+        level.rms = std::sqrt(sum / static_cast<double>(audio.size()));
+        level.clippedFraction = static_cast<double>(clipped) / static_cast<double>(audio.size());
+    }
+    return level;
+}
 
 }  // namespace musictest

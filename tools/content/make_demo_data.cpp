@@ -1,11 +1,8 @@
 // Gathers the demo's files and packs them into one data file.
 
-#include <algorithm>
-#include <map>
-#include <stdexcept>
-
 #include "app/demo_files.h"
 #include "content/demo_data.h"
+#include "content/file_gatherer.h"
 #include "content/pictures.h"
 #include "content/scenes.h"
 #include "music/demo_music.h"
@@ -21,47 +18,6 @@ std::vector<SceneContent> DemoScenes() {
     scenes.push_back(BuildB5Scene());
     return scenes;
 }
-
-namespace {
-
-// Adds a scene, its sub-scenes and every file they name. Scenes may share
-// object files, pictures and other files; each goes in once, and a name
-// must always mean the same bytes.
-class FileGatherer {
-public:
-    explicit FileGatherer(std::vector<NamedFile>& files) : files_(files) {
-        for (size_t i = 0; i < files_.size(); ++i) index_.emplace(files_[i].name, i);
-    }
-
-    void Add(const NamedFile& file) {
-        auto [found, added] = index_.emplace(file.name, files_.size());
-        if (added)
-            files_.push_back(file);
-        else if (files_[found->second].bytes != file.bytes)
-            throw std::logic_error("two different files named " + file.name);
-    }
-
-    void AddScene(const SceneContent& scene) {
-        Add({scene.name, scene.scene});
-        for (const NamedFile& object : scene.objects) Add(object);
-        for (const NamedFile& extra : scene.extras) Add(extra);
-        for (const std::string& picture : scene.pictures)
-            if (std::find(pictures_.begin(), pictures_.end(), picture) == pictures_.end()) pictures_.push_back(picture);
-        for (const SceneContent& sub : scene.subScenes) AddScene(sub);
-    }
-
-    // The pictures the objects use come last, drawn once each.
-    void AddPictures() {
-        for (const std::string& picture : pictures_) Add(ScenePicture(picture));
-    }
-
-private:
-    std::vector<NamedFile>& files_;
-    std::map<std::string, size_t> index_;
-    std::vector<std::string> pictures_;
-};
-
-}  // namespace
 
 std::vector<NamedFile> DemoFiles(bool fast) {
     std::vector<NamedFile> files = ScriptPictures();

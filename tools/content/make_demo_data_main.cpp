@@ -1,8 +1,9 @@
 // make_demo_data OUT.DAT [--fast] [--dir DIRECTORY]
+// make_demo_data --sync OUT.DAT [--dir DIRECTORY]
 //
-// Writes the demo's data file. --fast puts in the short test module;
-// --dir also writes every file loose into DIRECTORY, to look at them or to
-// run the demo from a directory.
+// Writes the demo's data file, or with --sync the sync demo's. --fast puts
+// in the short test module; --dir also writes every file loose into
+// DIRECTORY, to look at them or to run the demo from a directory.
 
 #include <cstdio>
 #include <cstring>
@@ -13,12 +14,15 @@
 #include <vector>
 
 #include "content/demo_data.h"
+#include "content/sync_demo.h"
 #include "tpf/writer.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: make_demo_data OUT.DAT [--fast] [--dir DIRECTORY]\n");
+    std::fprintf(stderr,
+                 "usage: make_demo_data OUT.DAT [--fast] [--dir DIRECTORY]\n"
+                 "       make_demo_data --sync OUT.DAT [--dir DIRECTORY]\n");
     return 2;
 }
 
@@ -28,9 +32,12 @@ int main(int argc, char** argv) {
     std::string out;
     std::string directory;
     bool fast = false;
+    bool sync = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--fast") == 0) {
             fast = true;
+        } else if (std::strcmp(argv[i], "--sync") == 0) {
+            sync = true;
         } else if (std::strcmp(argv[i], "--dir") == 0) {
             if (++i >= argc) return Usage();
             directory = argv[i];
@@ -40,10 +47,10 @@ int main(int argc, char** argv) {
             out = argv[i];
         }
     }
-    if (out.empty()) return Usage();
+    if (out.empty() || (sync && fast)) return Usage();
 
     try {
-        const std::vector<content::NamedFile> files = content::DemoFiles(fast);
+        const std::vector<content::NamedFile> files = sync ? content::SyncDemoFiles() : content::DemoFiles(fast);
         std::string error;
         if (!directory.empty()) {
             std::filesystem::create_directories(directory);

@@ -22,7 +22,6 @@ constexpr double kLength = kSceneFrames / 30.0;  // seconds
 constexpr float kVoxel = 0.3f;
 constexpr float kLetterStep = 6 * kVoxel;  // one font cell
 
-constexpr double kLanded = 3.4;  // the last letter is in place
 constexpr const char* kBurstColors = "blitz###.png";
 constexpr const char* kBurstMasks = "blitzmaske###.png";
 constexpr int kBurstFrames = 10;
@@ -183,18 +182,18 @@ SceneContent BuildB5Scene() {
     // 80. The Z scale dips below 1 for six frames, fewer than one run
     // lasts, so the burst plays once.
     Motion flash = Still({0, 0, -1.2f});
-    flash.channels[8] = Steps({{0, 1}, {kLanded - 0.01, 0.5}, {kLanded + 0.19, 1}});
+    flash.channels[8] = Steps({{0, 1}, {kB5Landed - 0.01, 0.5}, {kB5Landed + 0.19, 1}});
     kit.Action("ACTBAMM",
                std::string(kBurstColors) + " " + kBurstMasks + " " + std::to_string(kBurstFrames) + " 10.0", flash);
     Motion boom = Still({}, {}, {1.6f, 1, 1});
-    boom.channels[7] = Steps({{0, 1}, {kLanded - 0.01, -1}, {kLanded + 1.8, 1}});
+    boom.channels[7] = Steps({{0, 1}, {kB5Landed - 0.01, -1}, {kB5Landed + 1.8, 1}});
     kit.Action("ACTSFX", kBoomName, boom);
 
     // The finale: the screen fades to white and back before the credits.
     // It is exactly 0 from 6.75 s on, so the last frame leaves the state
     // the credits need.
     Motion white = Still({});
-    white.channels[0] = Curve({At(0, 0, lws::SpanType::Linear), At(5.4, 0, lws::SpanType::Linear),
+    white.channels[0] = Curve({At(0, 0, lws::SpanType::Linear), At(kB5WhiteFrom, 0, lws::SpanType::Linear),
                                At(5.9, 1, lws::SpanType::Linear), At(6.1, 1, lws::SpanType::Linear),
                                At(6.75, 0, lws::SpanType::Linear)});
     kit.Action("ACTFADE", "255 255 255", white);

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "music/demo_kit.h"
 #include "music/it_writer.h"
-#include "music/synth.h"
 
 // "borvadrum": a four-on-the-floor track in A minor at 125 BPM, four rows a
 // beat, sixteen rows a bar. The demo flashes the screen on every eighth row,
@@ -23,19 +23,6 @@ namespace {
 
 enum Channel : int { kKick, kSnare, kClap, kHat, kFx, kBass, kPad1, kPad2, kPad3, kLead, kEcho, kArp, kChannelCount };
 
-enum SampleNumber : uint8_t {
-    sKick = 1,
-    sSnare,
-    sClap,
-    sClosedHat,
-    sOpenHat,
-    sCrash,
-    sRiser,
-    sBass,
-    sPad,
-    sLead,
-    sPluck,
-};
 
 constexpr int kBar = 16;
 constexpr int kDrumNote = 60;  // drums play at their recorded rate
@@ -467,16 +454,6 @@ std::vector<Section> Sections() {
 // Patterns by number in play order; orders 11 to 14 repeat the drops.
 const std::vector<uint8_t> kOrders{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 5, 6, 7, 8, 11, 12, 13, 14, 15};
 
-ItSample ToSample(const char* name, const synth::Sound& sound, uint8_t globalVolume, bool eightBit = false) {
-    ItSample sample = eightBit ? MakeSample8(name, synth::ToPcm8(sound.pcm), synth::C5Speed(sound))
-                               : MakeSample16(name, synth::ToPcm16(sound.pcm), synth::C5Speed(sound));
-    sample.globalVolume = globalVolume;
-    sample.loop = sound.loop;
-    sample.loopBegin = sound.loopBegin;
-    sample.loopEnd = sound.loopEnd;
-    return sample;
-}
-
 // The test variant keeps every fourth row.
 ItPattern Shorten(const ItPattern& pattern, int step) {
     ItPattern shorter(pattern.Rows() / step, pattern.Channels());
@@ -519,19 +496,7 @@ std::vector<uint8_t> ComposeDemoModule(bool fast) {
     static constexpr std::array<uint8_t, kChannelCount> kPans{32, 32, 28, 42, 32, 32, 16, 32, 48, 26, 40, 22};
     for (int ch = 0; ch < kChannelCount; ++ch) song.channelSettings[static_cast<size_t>(ch)].pan = kPans[static_cast<size_t>(ch)];
 
-    song.samples = {
-        ToSample("kick", synth::Kick(), 64),
-        ToSample("snare", synth::Snare(), 56),
-        ToSample("clap", synth::Clap(), 50),
-        ToSample("closed hat", synth::ClosedHat(), 36),
-        ToSample("open hat", synth::OpenHat(), 30),
-        ToSample("crash", synth::Crash(), 30),
-        ToSample("riser", synth::Riser(3.84), 28, true),
-        ToSample("bass", synth::Bass(), 40),
-        ToSample("pad", synth::Pad(), 26),
-        ToSample("lead", synth::Lead(), 42),
-        ToSample("pluck", synth::Pluck(), 34),
-    };
+    song.samples = DemoKitSamples();
 
     for (const Section& section : Sections()) {
         ItPattern pattern = Compose(section);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "music/it_writer.h"
+#include "music/sound_sample.h"
 #include "music/synth.h"
 
 // "sphaeren": four bars of A minor, F, C and G at 110 BPM. Three pad voices
@@ -32,14 +33,6 @@ constexpr std::array<Chord, 4> kChords{{
     {{55, 59, 62}, {67, 71, 74, 79}},  // G
 }};
 
-ItSample Sample(const char* name, const synth::Sound& sound) {
-    ItSample sample = MakeSample16(name, synth::ToPcm16(sound.pcm), synth::C5Speed(sound));
-    sample.loop = sound.loop;
-    sample.loopBegin = sound.loopBegin;
-    sample.loopEnd = sound.loopEnd;
-    return sample;
-}
-
 }  // namespace
 
 std::vector<uint8_t> ComposeOrreryModule() {
@@ -48,9 +41,9 @@ std::vector<uint8_t> ComposeOrreryModule() {
     song.channels = kChannelCount;
     song.initialSpeed = 6;
     song.initialTempo = 110;
-    song.samples.push_back(Sample("kick", synth::Kick()));
-    song.samples.push_back(Sample("pad", synth::Pad()));
-    song.samples.push_back(Sample("pluck", synth::Pluck()));
+    song.samples.push_back(SampleFromSound("kick", synth::Kick()));
+    song.samples.push_back(SampleFromSound("pad", synth::Pad()));
+    song.samples.push_back(SampleFromSound("pluck", synth::Pluck()));
     song.channelSettings.resize(kChannelCount);
     song.channelSettings[kPad1].pan = 20;
     song.channelSettings[kPad3].pan = 44;

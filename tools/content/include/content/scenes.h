@@ -20,6 +20,10 @@ SceneContent BuildWuerfelScene();  // the textured cube
 SceneContent BuildB1Scene();       // B1: an orrery
 SceneContent BuildB3Scene();       // B3: a corridor of gates
 SceneContent BuildB5Scene();       // B5: the name in voxels
+// B5's last letter lands (its burst and boom), in seconds; the white fade
+// begins at kB5WhiteFrom.
+constexpr double kB5Landed = 3.4;
+constexpr double kB5WhiteFrom = 5.4;
 
 // The particle scene of B5's swarm: a moth beating its wings, looping over
 // kMothFrames frames.

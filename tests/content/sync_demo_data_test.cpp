@@ -22,6 +22,11 @@
 #include "message_box_recorder.h"
 #include "openmpt_reader.h"
 #include "sync/rocket_files.h"
+#include "gl_offscreen.h"
+#include "sound/sound_library.h"
+#include "syncdemo/manifest.h"
+#include "syncdemo/sync_demo.h"
+#include "system/fixed_gl_state.h"
 #include "system/system.h"
 #include "temp_dir.h"
 #include "vfs/file_system.h"
@@ -72,58 +77,26 @@ private:
     TempDir directory_;
 };
 
-// The manifest, read with a few lines of our own.
-struct Manifest {
-    struct Part {
-        std::string name, kind, file;
-    };
-    std::string music;
-    std::vector<Part> parts;
-    std::vector<std::string> errors;
+using syncdemo::Manifest;
+using syncdemo::PartEntry;
+using syncdemo::PartKind;
 
-    const Part* Find(const std::string& name) const {
-        for (const Part& part : parts)
-            if (part.name == name) return &part;
-        return nullptr;
-    }
-};
-
-bool ValidPartName(const std::string& name) {
-    if (name.empty()) return false;
-    for (unsigned char c : name)
-        if (!std::isalnum(c) && c != '_' && c != '-') return false;
-    return true;
+const PartEntry* FindPart(const Manifest& manifest, const std::string& name) {
+    for (const PartEntry& part : manifest.parts)
+        if (part.name == name) return &part;
+    return nullptr;
 }
 
-Manifest ParseManifest(const std::vector<uint8_t>& bytes) {
-    Manifest manifest;
-    std::istringstream text(std::string(bytes.begin(), bytes.end()));
-    std::string line;
-    for (int number = 1; std::getline(text, line); ++number) {
-        std::istringstream words(line);
-        std::string keyword;
-        if (!(words >> keyword) || keyword[0] == '#') continue;
-        std::string rest;
-        std::getline(words >> std::ws, rest);
-        if (keyword == "music") {
-            manifest.music = rest;
-        } else if (keyword == "part") {
-            std::istringstream fields(rest);
-            Manifest::Part part;
-            fields >> part.name >> part.kind >> std::ws;
-            std::getline(fields, part.file);
-            if (!ValidPartName(part.name) || (part.kind != "scene" && part.kind != "picture") || part.file.empty())
-                manifest.errors.push_back("line " + std::to_string(number) + ": " + line);
-            manifest.parts.push_back(part);
-        } else {
-            manifest.errors.push_back("line " + std::to_string(number) + ": " + line);
-        }
-    }
-    return manifest;
-}
+// The manifest as the player reads it; its refusal, if any.
+std::string manifestError;
 
 const Manifest& TheManifest() {
-    static const Manifest manifest = ParseManifest(SyncDemo::Get().Read("demo.manifest"));
+    static const Manifest manifest = [] {
+        const std::vector<uint8_t> bytes = SyncDemo::Get().Read(syncdemo::kManifestName);
+        Manifest read;
+        if (!syncdemo::ParseManifest(bytes.data(), bytes.size(), &read, &manifestError)) read = Manifest{};
+        return read;
+    }();
     return manifest;
 }
 
@@ -182,14 +155,14 @@ bool DrumStarts(const std::vector<std::set<std::string>>& rows, uint32_t row) {
 TEST(SyncDemoData, MountsWithAManifestAndEveryFileItNames) {
     ASSERT_TRUE(SyncDemo::Get().made);
     const Manifest& manifest = TheManifest();
-    EXPECT_TRUE(manifest.errors.empty()) << manifest.errors.front();
+    EXPECT_TRUE(manifestError.empty()) << manifestError;
     ASSERT_FALSE(manifest.music.empty());
     ASSERT_GE(manifest.parts.size(), 4u);
     int scenes = 0, pictures = 0;
     std::set<std::string> names;
-    for (const Manifest::Part& part : manifest.parts) {
+    for (const PartEntry& part : manifest.parts) {
         EXPECT_TRUE(names.insert(part.name).second) << "two parts named " << part.name;
-        (part.kind == "scene" ? scenes : pictures) += 1;
+        (part.kind == PartKind::Scene ? scenes : pictures) += 1;
     }
     EXPECT_GE(scenes, 2);
     EXPECT_LE(scenes, 4);
@@ -197,7 +170,7 @@ TEST(SyncDemoData, MountsWithAManifestAndEveryFileItNames) {
     EXPECT_LE(pictures, 3);
 
     std::vector<std::string> named{"demo.rocket", manifest.music};
-    for (const Manifest::Part& part : manifest.parts) named.push_back(part.file);
+    for (const PartEntry& part : manifest.parts) named.push_back(part.file);
     for (const std::string& name : named) {
         const std::vector<uint8_t> packed = SyncDemo::Get().Read(name);
         EXPECT_FALSE(packed.empty()) << name << " is not in the data file";
@@ -282,9 +255,9 @@ TEST(SyncDemoData, ItemChannelTracksNameAnItemOfTheirPartsScene) {
         ASSERT_NE(dot, std::string::npos) << track.Name();
         const std::string item = rest.substr(0, dot), channel = rest.substr(dot + 1);
         EXPECT_EQ(channels.count(channel), 1u) << track.Name();
-        const Manifest::Part* owner = TheManifest().Find(part);
+        const PartEntry* owner = FindPart(TheManifest(), part);
         ASSERT_NE(owner, nullptr) << track.Name() << ": no part named " << part;
-        EXPECT_EQ(owner->kind, "scene") << track.Name();
+        EXPECT_EQ(owner->kind, PartKind::Scene) << track.Name();
         EXPECT_EQ(ItemNames(owner->file).count(item), 1u) << track.Name() << ": " << owner->file << " has no " << item;
         EXPECT_GE(track.Keys().size(), 8u) << track.Name() << " hardly moves";
         ++itemTracks;
@@ -332,37 +305,70 @@ TEST(SyncDemoData, PartCutsShowExistingPartsOnBarLinesOrDrumHits) {
     EXPECT_EQ(static_cast<int>(shown.size()), parts) << "a part that is never shown";
 }
 
-TEST(SyncDemoData, TimeIsKeyedForASceneAndAnotherPlaysOnItsOwnClock) {
-    // The part on screen at each key of `time`, and the scene parts shown
-    // where `time` has no key from their first row to their last.
+TEST(SyncDemoData, TimeGivesEverySceneItsFrameTheCubeAtItsPaceTheNameBackwardsToo) {
+    // Once `time` has keys it gives every scene shown its frame: the cube's
+    // stretches run forward near the clock's pace (rows of 0.12 s, engine
+    // frames of 33 ms), the name's run backwards somewhere.
     const synctrack::Track* part = FindTrack("part");
     const synctrack::Track* time = FindTrack("time");
     ASSERT_NE(part, nullptr);
     ASSERT_NE(time, nullptr);
-    std::set<std::string> keyed;
-    for (const synctrack::Key& key : time->Keys()) {
-        const int index = static_cast<int>(std::floor(part->Value(key.row)));
-        ASSERT_TRUE(index >= 0 && index < static_cast<int>(TheManifest().parts.size()));
-        keyed.insert(TheManifest().parts[static_cast<size_t>(index)].name);
-    }
-    bool keyedScene = false;
-    for (const std::string& name : keyed) keyedScene = keyedScene || TheManifest().Find(name)->kind == "scene";
-    EXPECT_TRUE(keyedScene);
-    // It moves backwards somewhere (a reversed stretch).
-    bool backwards = false;
-    for (size_t i = 1; i < time->Keys().size(); ++i) backwards = backwards || time->Keys()[i].value < time->Keys()[i - 1].value;
-    EXPECT_TRUE(backwards);
-    // A scene part shown with no time key inside its stretch.
+    ASSERT_FALSE(time->Empty());
+    constexpr double kFramesPerRow = 0.12 * 1000.0 / 33.0;
     const auto& cuts = part->Keys();
-    bool ownClock = false;
+    bool backwards = false;
+    int cubeStretches = 0;
     for (size_t i = 0; i + 1 < cuts.size(); ++i) {
-        const Manifest::Part& shown = TheManifest().parts[static_cast<size_t>(cuts[i].value)];
-        if (shown.kind != "scene") continue;
-        bool anyKey = false;
-        for (const synctrack::Key& key : time->Keys()) anyKey = anyKey || (key.row >= cuts[i].row && key.row < cuts[i + 1].row);
-        ownClock = ownClock || !anyKey;
+        const PartEntry& shown = TheManifest().parts[static_cast<size_t>(cuts[i].value)];
+        if (shown.kind != PartKind::Scene) continue;
+        const uint32_t from = cuts[i].row, to = cuts[i + 1].row;
+        for (uint32_t row = from; row + 1 < to; ++row) {
+            const double step = time->Value(row + 1) - time->Value(row);
+            if (shown.name == "cube") {
+                EXPECT_GT(step, 0.5 * kFramesPerRow) << "row " << row << ": the cube stands or runs back";
+                EXPECT_LT(step, 1.1 * kFramesPerRow) << "row " << row << ": the cube races";
+            }
+            backwards = backwards || step < 0.0;
+        }
+        if (shown.name == "cube") ++cubeStretches;
     }
-    EXPECT_TRUE(ownClock);
+    EXPECT_GE(cubeStretches, 3);
+    EXPECT_TRUE(backwards);
+}
+
+TEST(SyncDemoData, ThePlayerLoadsItWithEveryTrackBoundAndShowsEachPart) {
+    GlOffscreen gl(160, 120);
+    ASSERT_TRUE(gl.ok()) << gl.error();
+    SetFixedGlState();
+    System system;
+    System::SetDefaults(system.settings);
+    system.settings.width = 160;
+    system.settings.height = 120;
+    system.SetFrameRate(30);
+    ASSERT_TRUE(snd::Init(snd::OfflineOutput, 48000, snd::kDeviceFlags));
+    std::FILE* messages = std::tmpfile();
+    ASSERT_NE(messages, nullptr);
+    {
+        FileSystem files(&system);
+        ASSERT_TRUE(files.Mount(SourceKind::DataFile, SyncDemo::Get().dataFile.c_str(), nullptr, 0));
+        syncdemo::SyncDemo demo(system, messages);
+        ASSERT_TRUE(demo.Load(files, "")) << demo.Error();
+        demo.Start();
+        // Through the whole song, a frame every quarter of a second: each part shows.
+        std::set<int> shown;
+        std::vector<float> sound(12000 * 2);
+        while (demo.DrawFrame()) {
+            shown.insert(demo.ShownPart());
+            ASSERT_TRUE(snd::MixOffline(sound.data(), 12000));
+        }
+        EXPECT_EQ(shown.size(), TheManifest().parts.size());
+        EXPECT_GT(demo.Row(), 300.0) << "it ends with its song";
+    }
+    snd::Free();
+    // No track names a part or item the demo lacks.
+    std::fflush(messages);
+    EXPECT_EQ(std::ftell(messages), 0L);
+    std::fclose(messages);
 }
 
 TEST(SyncDemoData, RefusesArgumentsItDoesNotKnow) {

@@ -14,7 +14,7 @@
 
 // The story, section by section of the song (four bars each):
 //   intro      the title fades in
-//   groove     the cube on its own clock, its satellites pumping with the
+//   groove     the cube at its own pace, its satellites pumping with the
 //              kick; the last bar strobes to a picture on every beat
 //   hook       the name flies in, the last letter landing on the downbeat
 //              of the third bar, then drifts in slow motion
@@ -48,6 +48,10 @@ constexpr PartLine kParts[] = {
 
 constexpr double kFramesPerSecond = 30.0;  // the scenes' frames
 constexpr float kLanded = static_cast<float>(kB5Landed * kFramesPerSecond);
+// The cube's pace on its own clock: engine frames of 33 ms over rows of
+// 0.12 s (speed 6 at 125 BPM); its scene restarts after frame 200.
+constexpr float kCubeFramesPerRow = 0.12f * 1000.0f / 33.0f;
+constexpr float kCubeLast = 200.0f;
 // The last frame the name is shown at: before its white fade begins.
 constexpr float kLogoLast = static_cast<float>(kB5WhiteFrom * kFramesPerSecond) - 2.0f;
 
@@ -114,15 +118,26 @@ std::vector<Track> SyncDemoTracks(const music::ItSong& song) {
     cut(outro, kCube);
     cut(creditsFrom, kCredits);
 
-    // The name's frames; the cube keeps its own clock.
+    // Every scene's frames: once the track has keys it times every scene
+    // shown. The cube runs at its own pace from 0 in each of its stretches
+    // (the groove a little slower, to end on its last frame); the name flies
+    // in, drifts, runs backwards and flies in again. A stretch's last key
+    // steps, so the next stretch's keys start clean.
     Track time("time");
+    const auto run = [&time](uint32_t from, uint32_t to, float perRow) {
+        Put(time, from, 0.0f, Interpolation::Linear);
+        Put(time, to - 1, perRow * static_cast<float>(to - 1 - from), Interpolation::Step);
+    };
+    run(groove, hook, kCubeLast / static_cast<float>(hook - groove));
     Put(time, hook, 0.0f, Interpolation::Linear);
     Put(time, landing, kLanded, Interpolation::Linear);
     Put(time, breakdown, kLanded + 18.0f, Interpolation::Smooth);  // slow motion
     Put(time, roll, 30.0f, Interpolation::Linear);                 // backwards
-    Put(time, drop, kLanded, Interpolation::Step);                 // in again through the roll
+    Put(time, drop - 1, kLanded, Interpolation::Step);             // in again through the roll
+    run(drop, drop + 2 * bar, kCubeFramesPerRow);
     Put(time, drop + 2 * bar, kLanded, Interpolation::Linear);
-    Put(time, outro, kLogoLast, Interpolation::Step);
+    Put(time, outro - 1, kLogoLast, Interpolation::Step);
+    run(outro, creditsFrom, kCubeFramesPerRow);
 
     Track fade("fade");
     Put(fade, 0, 1.0f, Interpolation::Smooth);

@@ -47,6 +47,19 @@ void NormalMatrix(const Matrix4& matrix, float out[9]) {
 
 void CopyRgba(const float from[4], float to[4]) { std::memcpy(to, from, 4 * sizeof(float)); }
 
+// The texture coordinate and normal of `from`, where a draw sends them.
+void CopySentParts(const Corner& from, unsigned parts, Corner& to) {
+    if (parts & WithTexCoords) {
+        to.s = from.s;
+        to.t = from.t;
+    }
+    if (parts & WithNormals) {
+        to.nx = from.nx;
+        to.ny = from.ny;
+        to.nz = from.nz;
+    }
+}
+
 }  // namespace
 
 Matrix4& ShaderBackend::Current() { return selected_ == MatrixStack::Projection ? projection_.back() : modelView_.back(); }
@@ -144,15 +157,7 @@ void ShaderBackend::AppendCorners(Primitive primitive, const Corner* corners, si
                                   std::vector<float>& out) {
     const auto append = [&](const Corner& sent) {
         Corner corner = current_;
-        if (parts & WithTexCoords) {
-            corner.s = sent.s;
-            corner.t = sent.t;
-        }
-        if (parts & WithNormals) {
-            corner.nx = sent.nx;
-            corner.ny = sent.ny;
-            corner.nz = sent.nz;
-        }
+        CopySentParts(sent, parts, corner);
         corner.x = sent.x;
         corner.y = sent.y;
         corner.z = sent.z;
@@ -167,18 +172,7 @@ void ShaderBackend::AppendCorners(Primitive primitive, const Corner* corners, si
             for (size_t k : {0, 1, 2, 0, 2, 3}) append(corners[q + k]);
     }
     // What was sent stays current, as in GL (a list only when it is replayed).
-    if (count > 0 && !recording_) {
-        const Corner& last = corners[count - 1];
-        if (parts & WithTexCoords) {
-            current_.s = last.s;
-            current_.t = last.t;
-        }
-        if (parts & WithNormals) {
-            current_.nx = last.nx;
-            current_.ny = last.ny;
-            current_.nz = last.nz;
-        }
-    }
+    if (count > 0 && !recording_) CopySentParts(corners[count - 1], parts, current_);
 }
 
 bool ShaderBackend::Ready() {

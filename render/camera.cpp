@@ -1,10 +1,8 @@
 // The camera: viewport and, per frame, view and projection.
 
-#include <GL/gl.h>
-#include <GL/glu.h>
-
-#include "scene/parent_chain.h"
+#include "render/render_backend.h"
 #include "scene/camera.h"
+#include "scene/parent_chain.h"
 #include "system/platform/platform.h"
 #include "system/system.h"
 
@@ -29,8 +27,9 @@ void Camera::SetupViewport(System* owner) {
     // Readers also run without a window (tools, tests): GL only when there is a context.
     if (!platform::HasCurrentGLContext()) return;
     owner->Viewport(0, bandBottom, static_cast<int>(viewportWidth), viewportHeight);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    RenderBackend& gl = Backend();
+    gl.SelectMatrix(MatrixStack::ModelView);
+    gl.LoadIdentity();
 }
 
 void Camera::Animate(float time) {
@@ -63,10 +62,11 @@ void Camera::ApplyParentChain() {
 }
 
 void Camera::LoadProjection() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
+    RenderBackend& gl = Backend();
+    gl.SelectMatrix(MatrixStack::Projection);
+    gl.LoadIdentity();
     // A far argument of -1 leaves nothing clipped for distance while depth
     // still grows with it.
-    gluPerspective(fieldOfView, aspect, 0.1f, -1.0);
-    glMultMatrixf(worldRenderViewMatrix.m);
+    gl.MultiplyPerspective(fieldOfView, aspect, 0.1f, -1.0);
+    gl.MultiplyMatrix(worldRenderViewMatrix);
 }

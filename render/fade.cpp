@@ -1,31 +1,28 @@
 #include "render/fade.h"
 
-#include <GL/gl.h>
-
+#include "render/render_backend.h"
 #include "render/screen_quad.h"
 
 void DrawFade(const float colour[4]) {
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    RenderBackend& gl = Backend();
+    gl.SetTexturing(false);
+    gl.SetLighting(false);
+    gl.SetBlending(true);
 
     // The scene's projection comes back afterwards, for what the frame still
     // draws after the fade.
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
+    gl.SelectMatrix(MatrixStack::Projection);
+    gl.PushMatrix();
+    gl.LoadIdentity();
     LoadScreenModelView();
 
-    glColor4fv(colour);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, colour);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, colour);
+    gl.SetColour(colour);
+    gl.SetMaterial(colour);
 
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
+    gl.SetCulling(true);
     DrawUnitQuad(QuadTexCoords::None);
 
-    glEnable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
+    gl.SetLighting(true);
+    gl.SelectMatrix(MatrixStack::Projection);
+    gl.PopMatrix();
 }

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "render/render_backend.h"
 #include "scene/scene.h"
 
 void RenderIntoTexture(Scene& scene, Camera* camera, float time, const FrameSquare& square, uint32_t glName) {
@@ -10,7 +11,7 @@ void RenderIntoTexture(Scene& scene, Camera* camera, float time, const FrameSqua
     glViewport(square.left, square.bottom, square.size, square.size);
     scene.RenderFromCamera(time, camera);
 
-    glBindTexture(GL_TEXTURE_2D, glName);
+    Backend().BindTexture(glName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, square.left, square.bottom, square.size, square.size);

@@ -1,17 +1,13 @@
-// Scene lights as fixed-function GL lights.
+// Scene lights as fixed-function GL lights (or the shader path's copy of them).
 
-#include <GL/gl.h>
-
+#include "render/render_backend.h"
 #include "scene/light.h"
 
 namespace {
 
 // Light 0 of the scene drives GL_LIGHT1; GL_LIGHT0 stays unused.
-const GLenum Slots[7] = {GL_LIGHT1, GL_LIGHT2, GL_LIGHT3, GL_LIGHT4, GL_LIGHT5, GL_LIGHT6, GL_LIGHT7};
-
-struct Attenuation {
-    float constant, linear, quadratic;
-};
+constexpr int FirstSlot = 1;
+constexpr uint32_t SlotCount = 7;
 
 Attenuation AttenuationOf(int32_t falloff, float range) {
     // A range of 0 would divide by zero: such a light keeps no falloff.
@@ -36,23 +32,17 @@ void Light::Animate(float time) {
 }
 
 void Light::Apply() {
-    if (id >= sizeof Slots / sizeof Slots[0]) return;
-    const GLenum slot = Slots[id];
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(renderMatrix.m);
-    const Attenuation a = AttenuationOf(falloff, range);
-    glLightf(slot, GL_CONSTANT_ATTENUATION, a.constant);
-    glLightf(slot, GL_LINEAR_ATTENUATION, a.linear);
-    glLightf(slot, GL_QUADRATIC_ATTENUATION, a.quadratic);
+    if (id >= SlotCount) return;
+    RenderBackend& gl = Backend();
+    gl.SelectMatrix(MatrixStack::ModelView);
+    gl.LoadMatrix(renderMatrix);
+    const float diffuse[4] = {color[0], color[1], color[2], 1.0f};
     if (lightType == Directional) {
-        glLoadIdentity();
-        const GLfloat direction[4] = {position.x, position.y, -position.z, 0.0f};
-        glLightfv(slot, GL_POSITION, direction);
+        gl.LoadIdentity();
+        const float direction[4] = {position.x, position.y, -position.z, 0.0f};
+        gl.SetLight(FirstSlot + static_cast<int>(id), direction, diffuse, AttenuationOf(falloff, range));
     } else {
-        const GLfloat origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        glLightfv(slot, GL_POSITION, origin);
+        const float origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        gl.SetLight(FirstSlot + static_cast<int>(id), origin, diffuse, AttenuationOf(falloff, range));
     }
-    const GLfloat diffuse[4] = {color[0], color[1], color[2], 1.0f};
-    glLightfv(slot, GL_DIFFUSE, diffuse);
-    glEnable(slot);
 }

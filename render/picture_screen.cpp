@@ -2,17 +2,18 @@
 
 #include <GL/gl.h>
 
+#include "render/render_backend.h"
 #include "render/screen_quad.h"
 #include "resources/texture_cache.h"
 #include "system/system.h"
 
 void SetUpPictureScreen() {
-    glDisable(GL_LIGHTING);
+    Backend().SetLighting(false);
     LoadScreenMatrices();
-    glEnable(GL_TEXTURE_2D);
+    Backend().SetTexturing(true);
 }
 
-void EndPictureScreen() { glEnable(GL_LIGHTING); }
+void EndPictureScreen() { Backend().SetLighting(true); }
 
 uint32_t NewPictureName() {
     GLuint name = 0;
@@ -28,7 +29,7 @@ void DeletePictureName(uint32_t glName) {
     if (name != 0) glDeleteTextures(1, &name);
 }
 
-void BindPicture(uint32_t glName) { glBindTexture(GL_TEXTURE_2D, glName); }
+void BindPicture(uint32_t glName) { Backend().BindTexture(glName); }
 
 void ClearScreenToBlack(System& system) {
     glClearColor(0, 0, 0, 0);
@@ -36,22 +37,23 @@ void ClearScreenToBlack(System& system) {
 }
 
 void DrawPictureFrame() {
-    glDisable(GL_BLEND);
-    glColor4f(1, 1, 1, 1);
+    RenderBackend& gl = Backend();
+    gl.SetBlending(false);
+    const float white[4] = {1, 1, 1, 1};
+    gl.SetColour(white);
     DrawUnitQuad(QuadTexCoords::TUp);
 }
 
 void DrawFlickerFrame(System& system, bool flash) {
+    RenderBackend& gl = Backend();
     float alpha = 1.0f;
     if (flash) {
         glClearColor(1, 1, 1, 1);
         system.Clear();
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         alpha = 0.5f;
-    } else {
-        glDisable(GL_BLEND);
     }
-    glColor4f(1, 1, 1, alpha);
+    gl.SetBlending(flash);
+    const float white[4] = {1, 1, 1, alpha};
+    gl.SetColour(white);
     DrawUnitQuad(QuadTexCoords::TUp);
 }

@@ -1,16 +1,16 @@
 #include "render/screen_quad.h"
 
-#include <GL/gl.h>
+#include "render/render_backend.h"
 
 namespace {
 
-struct Corner {
+struct QuadCorner {
     float x, y;
     float s, tUp, tDown;
 };
 
 // Top left, bottom left, bottom right, top right.
-constexpr Corner Corners[4] = {
+constexpr QuadCorner Corners[4] = {
     {-0.5f, 0.5f, 0.0f, 1.0f, 0.0f},
     {-0.5f, -0.5f, 0.0f, 0.0f, 1.0f},
     {0.5f, -0.5f, 1.0f, 0.0f, 1.0f},
@@ -20,23 +20,24 @@ constexpr Corner Corners[4] = {
 }  // namespace
 
 void LoadScreenMatrices() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
+    RenderBackend& gl = Backend();
+    gl.SelectMatrix(MatrixStack::Projection);
+    gl.LoadIdentity();
     LoadScreenModelView();
 }
 
 void LoadScreenModelView() {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glScalef(2.0f, 2.0f, 1.0f);
+    RenderBackend& gl = Backend();
+    gl.SelectMatrix(MatrixStack::ModelView);
+    gl.LoadIdentity();
+    gl.Scale(2.0f, 2.0f, 1.0f);
 }
 
 void DrawUnitQuad(QuadTexCoords coords) {
-    glBegin(GL_QUADS);
-    for (const Corner& c : Corners) {
-        if (coords == QuadTexCoords::TUp) glTexCoord2f(c.s, c.tUp);
-        if (coords == QuadTexCoords::TDown) glTexCoord2f(c.s, c.tDown);
-        glVertex3f(c.x, c.y, 0.0f);
+    Corner quad[4];
+    for (int i = 0; i < 4; ++i) {
+        const QuadCorner& c = Corners[i];
+        quad[i] = Corner{c.s, coords == QuadTexCoords::TUp ? c.tUp : c.tDown, 0, 0, 1, c.x, c.y, 0.0f};
     }
-    glEnd();
+    Backend().Draw(Primitive::Quads, quad, 4, coords == QuadTexCoords::None ? PositionsOnly : WithTexCoords);
 }

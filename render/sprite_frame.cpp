@@ -1,22 +1,21 @@
 #include "render/sprite_frame.h"
 
-#include <GL/gl.h>
-
+#include "render/render_backend.h"
 #include "render/screen_quad.h"
 
 void DrawSpriteFrame(const Vec3& position, float size, uint32_t glName) {
-    glDisable(GL_LIGHTING);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(position.x, position.y, -position.z);
-    glScalef(size, size, size);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, glName);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.0f);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    RenderBackend& gl = Backend();
+    gl.SetLighting(false);
+    gl.SelectMatrix(MatrixStack::ModelView);
+    gl.LoadIdentity();
+    gl.Translate(position.x, position.y, -position.z);
+    gl.Scale(size, size, size);
+    gl.SetTexturing(true);
+    gl.BindTexture(glName);
+    gl.SetBlending(true);
+    gl.SetAlphaTest(true);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    gl.SetColour(white);
     DrawUnitQuad(QuadTexCoords::TDown);
-    glEnable(GL_LIGHTING);
+    gl.SetLighting(true);
 }

@@ -1,19 +1,13 @@
 // A surface as GL state: texture, blending, alpha test, colour, material,
 // sidedness.
 
-#include <GL/gl.h>
-
+#include "render/render_backend.h"
 #include "resources/texture.h"
 #include "scene/surface.h"
 
 namespace {
 
 bool Textured(const Surface& s) { return s.layerCount >= 1 && s.layers[0] && s.layers[0]->texture; }
-
-void EnableBlending() {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-}
 
 }  // namespace
 
@@ -41,30 +35,25 @@ void Surface::Animate(float time) {
 }
 
 void Surface::Apply() const {
-    glDisable(GL_BLEND);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_TEXTURE_2D);
+    RenderBackend& gl = Backend();
+    gl.SetBlending(false);
+    gl.SetAlphaTest(false);
+    gl.SetTexturing(false);
     const bool textured = Textured(*this);
     if (textured) {
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, layers[0]->texture->glName);
+        gl.SetTexturing(true);
+        gl.BindTexture(layers[0]->texture->glName);
         if (layerCount == 2) {
-            EnableBlending();
-            glEnable(GL_ALPHA_TEST);
-            glAlphaFunc(GL_GREATER, 0.0f);
+            gl.SetBlending(true);
+            gl.SetAlphaTest(true);
         }
     }
-    const GLfloat rgba[4] = {textured ? diffuse : color[0] * diffuse, textured ? diffuse : color[1] * diffuse,
-                             textured ? diffuse : color[2] * diffuse, 1.0f - transparency};
-    glColor4f(rgba[0], rgba[1], rgba[2], rgba[3]);
-    if (transparency > 0.0f && layerCount != 2) EnableBlending();
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, rgba);
-    if (surfaceFlags & DoubleSided) {
-        glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 1.0f);
-        glDisable(GL_CULL_FACE);
-    } else {
-        glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-    }
+    const float rgba[4] = {textured ? diffuse : color[0] * diffuse, textured ? diffuse : color[1] * diffuse,
+                           textured ? diffuse : color[2] * diffuse, 1.0f - transparency};
+    gl.SetColour(rgba);
+    if (transparency > 0.0f && layerCount != 2) gl.SetBlending(true);
+    gl.SetMaterial(rgba);
+    const bool doubleSided = (surfaceFlags & DoubleSided) != 0;
+    gl.SetTwoSidedLighting(doubleSided);
+    gl.SetCulling(!doubleSided);
 }

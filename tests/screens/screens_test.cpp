@@ -8,175 +8,24 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <cstdio>
-#include <functional>
 #include <optional>
-#include <ostream>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "app/demo_files.h"
-#include "app/picture_names.h"
-#include "actions/music_channels.h"
-#include "actions/particle_random.h"
-#include "gl_offscreen.h"
+#include "demo_screens.h"
 #include "image_compare.h"
-#include "message_box_recorder.h"
-#include "render/picture_screen.h"
-#include "render/screen_quad.h"
-#include "resources/texture.h"
-#include "scene/scene.h"
-#include "system/fixed_gl_state.h"
-#include "system/system.h"
-#include "vfs/file_system.h"
 
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+using screens::DemoWorld;
+using screens::kHeight;
+using screens::kWidth;
+using screens::NamedScreen;
+using screens::Screen;
 
-// What the demo loads before its first phase, in its order, once for all
-// screens.
-struct World {
-    World() {
-        if (!gl.ok()) return;
-        System::SetDefaults(system.settings);
-        system.settings.width = kWidth;
-        system.settings.height = kHeight;
-        system.SetFrameRate(30);
-        SetFixedGlState();
-        mounted = files.Mount(SourceKind::DataFile, SCREENS_DATA_FILE, nullptr, 0);
-        for (int i = 0; i < demo::kPictureCount; ++i) {
-            pictures[i].glName = demo::PictureName(static_cast<demo::PictureSlot>(i));
-            picturesLoaded &= pictures[i].Load(files.Open(demo::kPictureFiles[i]));
-        }
-        // As a fresh run of the demo: a world loaded again in the same
-        // process lays its particles out and numbers its modules the same way.
-        particle_random::Reset();
-        music_channels::Reset();
-        for (int i = 0; i < demo::kSceneCount; ++i) {
-            scenes[i].Attach(&system);
-            scenesLoaded &= scenes[i].Load(&files, demo::kSceneFiles[i]);
-            scenes[i].Precalc(&files);
-        }
-        texturesLoaded = system.textureCache.Load(&files);
-    }
-    ~World() {
-        for (Scene& scene : scenes) scene.Destroy();
-        system.textureCache.Release();
-        files.Close();
-    }
-
-    GlOffscreen gl{kWidth, kHeight};
-    MessageBoxRecorder boxes;
-    System system;
-    FileSystem files{&system};
-    Texture pictures[demo::kPictureCount];
-    Scene scenes[demo::kSceneCount];
-    bool mounted = false;
-    bool picturesLoaded = true;
-    bool scenesLoaded = true;
-    bool texturesLoaded = false;
-};
-
-World* world = nullptr;
-
-// The scenes by their slot, the order World loads them in.
-using SceneIndex = demo::SceneSlot;
-constexpr SceneIndex Wuerfel = demo::kCubeScene, B1 = demo::kSceneB1, B3 = demo::kSceneB3, B5 = demo::kSceneB5;
-
-void ClearToBlack() {
-    glClearColor(0, 0, 0, 0);
-    world->system.Clear();
-}
-
-// A picture phase's set-up (as the title's) and one frame of it.
-void PictureFrame(uint32_t picture) {
-    glDisable(GL_LIGHTING);
-    LoadScreenMatrices();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, picture);
-    ClearToBlack();
-    DrawPictureFrame();
-}
-
-// A flicker phase's set-up and a frame showing its first picture.
-void FlickerFrame(bool flash) {
-    glDisable(GL_LIGHTING);
-    LoadScreenMatrices();
-    glEnable(GL_TEXTURE_2D);
-    LoadScreenModelView();
-    glBindTexture(GL_TEXTURE_2D, demo::PictureName(demo::kFlickerAFirst));
-    DrawFlickerFrame(world->system, flash);
-}
-
-// A scene frame, after the one before it (a camera follows where its
-// target was a frame ago).
-void SceneFrame(SceneIndex scene, float time) {
-    for (float t : {time - 1.0f, time}) {
-        ClearToBlack();
-        world->scenes[scene].Render(t);
-    }
-}
-
-// A run of scene frames, each after the one before it, as the demo plays
-// them; for items that keep state from frame to frame (a picture sequence
-// started a few frames ago). `from` lies far enough back that no run left
-// over from an earlier screen reaches `to`.
-void SceneFrames(SceneIndex scene, float from, float to) {
-    for (float t = from; t <= to; t += 1.0f) {
-        ClearToBlack();
-        world->scenes[scene].Render(t);
-    }
-}
-
-// The credits set neither lighting nor texturing: they inherit both, and
-// the material, from the last frame of B5 (drawn at 210 and never shown), so
-// that frame is drawn first. This is the screen the demo shows.
-void CreditsFrame() {
-    SceneFrame(B5, 210.0f);
-    LoadScreenMatrices();
-    glBindTexture(GL_TEXTURE_2D, demo::PictureName(demo::kCreditsPicture));
-    ClearToBlack();
-    DrawPictureFrame();
-}
-
-struct Screen {
-    std::string name;
-    std::function<void()> draw;
-};
-
-void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.name; }
-
-const std::vector<Screen>& Screens() {
-    static const std::vector<Screen> screens = {
-        {"title", [] { PictureFrame(demo::PictureName(demo::kTitlePicture)); }},
-        {"flicker_flash", [] { FlickerFrame(true); }},
-        {"flicker_plain", [] { FlickerFrame(false); }},
-        {"wuerfel_030", [] { SceneFrame(Wuerfel, 30); }},
-        {"wuerfel_150", [] { SceneFrame(Wuerfel, 150); }},
-        {"b1_030", [] { SceneFrame(B1, 30); }},
-        {"b1_150", [] { SceneFrame(B1, 150); }},
-        {"b3_030", [] { SceneFrame(B3, 30); }},
-        {"b3_150", [] { SceneFrame(B3, 150); }},
-        {"b5_030", [] { SceneFrame(B5, 30); }},
-        {"b5_150", [] { SceneFrame(B5, 150); }},
-        // The action items at work: the monitor showing the guard camera's
-        // view, the burst's fourth picture (it starts at frame 102), the
-        // moth swarm rising, and the fade to white half-way.
-        {"b3_pip", [] { SceneFrame(B3, 200); }},
-        {"b5_burst", [] { SceneFrames(B5, 88, 105); }},
-        {"b5_swarm", [] { SceneFrame(B5, 130); }},
-        {"b5_fade", [] { SceneFrame(B5, 170); }},
-        {"credits", CreditsFrame},
-        // The credits picture itself, with texturing on and lighting off.
-        {"credits_picture", [] { PictureFrame(demo::PictureName(demo::kCreditsPicture)); }},
-    };
-    return screens;
-}
+DemoWorld* world = nullptr;
 
 // Draws one screen from the GL state the loading left, on a black screen
 // with a clear depth buffer, and puts that state back afterwards.
@@ -188,7 +37,7 @@ PixelImage Draw(const Screen& screen) {
     glLoadIdentity();
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    screen.draw();
+    screen.draw(*world);
     PixelImage image = world->gl.ReadPixels();
     glPopAttrib();
     return image;
@@ -201,18 +50,13 @@ bool Updating() {
 
 class ScreensTest : public testing::TestWithParam<Screen> {
 protected:
-    static void SetUpTestSuite() { world = new World; }
+    static void SetUpTestSuite() { world = new DemoWorld(SCREENS_DATA_FILE); }
     static void TearDownTestSuite() {
         delete world;
         world = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(world->gl.ok()) << world->gl.error();
-        ASSERT_TRUE(world->mounted) << "no data file at " << SCREENS_DATA_FILE;
-        ASSERT_TRUE(world->picturesLoaded);
-        ASSERT_TRUE(world->scenesLoaded);
-        ASSERT_TRUE(world->texturesLoaded);
-        ASSERT_TRUE(world->boxes.boxes().empty()) << world->boxes.boxes().front().text;
+        ASSERT_EQ(world->Problem(), "") << "from " << SCREENS_DATA_FILE;
     }
 };
 
@@ -247,22 +91,16 @@ TEST_P(ScreensTest, MatchesItsReference) {
                   << (saved ? actual.string() : std::string("not saved (cannot write ") + actual.string() + ")");
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, ScreensTest, testing::ValuesIn(Screens()),
+INSTANTIATE_TEST_SUITE_P(Demo, ScreensTest, testing::ValuesIn(screens::DemoScreens()),
                          [](const testing::TestParamInfo<Screen>& info) { return info.param.name; });
 
 // Checks that hold whatever the references say: the flash is the picture
 // half-way to white, and the same frame drawn twice is the same picture.
 class ScreenRules : public ScreensTest {};
 
-const Screen& Named(const std::string& name) {
-    for (const Screen& screen : Screens())
-        if (screen.name == name) return screen;
-    throw std::logic_error("no screen " + name);
-}
-
 TEST_F(ScreenRules, AFlashIsThePictureHalfWayToWhite) {
-    const PixelImage plain = Draw(Named("flicker_plain"));
-    const PixelImage flash = Draw(Named("flicker_flash"));
+    const PixelImage plain = Draw(NamedScreen("flicker_plain"));
+    const PixelImage flash = Draw(NamedScreen("flicker_flash"));
     ASSERT_EQ(plain.pixels.size(), flash.pixels.size());
     size_t off = 0;
     double plainSum = 0, flashSum = 0;
@@ -282,8 +120,8 @@ TEST_F(ScreenRules, AFlashIsThePictureHalfWayToWhite) {
 TEST_F(ScreenRules, DrawingAScreenAgainGivesTheSamePicture) {
     for (const char* name : {"title", "b3_150", "credits"}) {
         SCOPED_TRACE(name);
-        const PixelImage first = Draw(Named(name));
-        const PixelImage second = Draw(Named(name));
+        const PixelImage first = Draw(NamedScreen(name));
+        const PixelImage second = Draw(NamedScreen(name));
         EXPECT_TRUE(first.pixels == second.pixels);
     }
 }

@@ -1,14 +1,16 @@
 #include "resources/texture.h"
 
-#include <FreeImage.h>
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <vector>
 
-#include "resources/memory_file_io.h"
-#include "resources/pcx_rows.h"
+#if ROROZ_PICTURE_DECODER_STB
+#include "resources/stb_picture.h"
+#else
+#include "resources/freeimage_picture.h"
+#endif
 #include "system/log/debug_system.h"
 #include "vfs/memory_file.h"
 
@@ -18,38 +20,14 @@
 
 namespace {
 
-bool SizeAllowed(FIBITMAP* picture, uint64_t maxPixels) {
-    const unsigned w = FreeImage_GetWidth(picture);
-    const unsigned h = FreeImage_GetHeight(picture);
-    return w <= Texture::kMaxSide && h <= Texture::kMaxSide && static_cast<uint64_t>(w) * h <= maxPixels;
-}
-
-FIBITMAP* DecodePicture(const MemoryFile* file, uint64_t maxPixels) {
-    MemoryFileReader reader{file, 0};
-    FreeImageIO io = MemoryFileIO::Procedures();
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileTypeFromHandle(&io, &reader, 16);
-    switch (format) {
-    case FIF_BMP:
-    case FIF_JPEG:
-    case FIF_PCX:
-    case FIF_PNG:
-        break;
-    default:
-        return nullptr;  // other pictures are recognised but not decoded
-    }
-    // The header first; a decoder that cannot stop there hands back the
-    // whole picture, which is then used as it is.
-    MemoryFileReader probeReader{file, 0};
-    FIBITMAP* probe = FreeImage_LoadFromHandle(format, &io, &probeReader, FIF_LOAD_NOPIXELS);
-    if (!probe) return nullptr;
-    if (!SizeAllowed(probe, maxPixels) || (format == FIF_PCX && !PcxRowsFit(*file, FreeImage_GetHeight(probe)))) {
-        FreeImage_Unload(probe);
-        return nullptr;
-    }
-    if (FreeImage_HasPixels(probe)) return probe;
-    FreeImage_Unload(probe);
-    MemoryFileReader pictureReader{file, 0};
-    return FreeImage_LoadFromHandle(format, &io, &pictureReader, 0);
+// The build picks the decoder: FreeImage natively, our own (stb_image and a
+// PCX reader) where FreeImage cannot go, such as WebAssembly.
+std::unique_ptr<Picture> DecodePicture(const MemoryFile& file, uint64_t maxPixels) {
+#if ROROZ_PICTURE_DECODER_STB
+    return DecodeWithStb(file, maxPixels);
+#else
+    return DecodeWithFreeImage(file, maxPixels);
+#endif
 }
 
 void SetFilters() {
@@ -73,24 +51,17 @@ Texture::~Texture() { FreeBitmap(); }
 
 bool Texture::Decode(const MemoryFile* file, uint64_t maxPixels) {
     if (!file || !file->present) return false;
-    FIBITMAP* decoded = DecodePicture(file, maxPixels);
+    std::unique_ptr<Picture> decoded = DecodePicture(*file, maxPixels);
     if (!decoded) {
         char line[512];
         std::snprintf(line, sizeof line, "TEXLDR(Load) - Error loading texture \"%s\"!", file->name.c_str());
         debugSystem.Write(3, line);
         return false;
     }
-    if (FreeImage_GetBPP(decoded) != 24) {
-        FIBITMAP* converted = FreeImage_ConvertTo24Bits(decoded);
-        FreeImage_Unload(decoded);
-        if (!converted) return false;
-        decoded = converted;
-    }
-    FreeBitmap();
-    bitmap = decoded;
-    width = static_cast<int32_t>(FreeImage_GetWidth(bitmap));
-    height = std::abs(static_cast<int32_t>(FreeImage_GetHeight(bitmap)));
-    pixels = FreeImage_GetBits(bitmap);
+    bitmap = std::move(decoded);
+    width = bitmap->width;
+    height = bitmap->height;
+    pixels = bitmap->bytes.data();
     return true;
 }
 
@@ -98,7 +69,7 @@ bool Texture::Load(const MemoryFile* file) {
     if (!Decode(file)) return false;
     glBindTexture(GL_TEXTURE_2D, glName);
     SetFilters();
-    // FreeImage pads rows to 4 bytes, the same as GL's default unpack alignment.
+    // Picture rows are padded to 4 bytes, GL's default unpack alignment.
     gluBuild2DMipmaps(GL_TEXTURE_2D, 3, width, height, GL_BGR_EXT, GL_UNSIGNED_BYTE, pixels);
     ReadUploadedSize(*this);
     return true;
@@ -107,8 +78,8 @@ bool Texture::Load(const MemoryFile* file) {
 void Texture::CombineAlpha(Texture* color) {
     if (!color || !bitmap || !color->bitmap || width != color->width || height != color->height) return;
     // Row by row, so widths whose rows carry padding bytes work too.
-    const unsigned colorPitch = FreeImage_GetPitch(color->bitmap);
-    const unsigned alphaPitch = FreeImage_GetPitch(bitmap);
+    const unsigned colorPitch = color->bitmap->pitch;
+    const unsigned alphaPitch = bitmap->pitch;
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     uint8_t* out = rgba.data();
     for (int32_t row = 0; row < height; ++row) {
@@ -130,8 +101,7 @@ void Texture::CombineAlpha(Texture* color) {
 }
 
 void Texture::FreeBitmap() {
-    if (bitmap) FreeImage_Unload(bitmap);
-    bitmap = nullptr;
+    bitmap.reset();
     pixels = nullptr;
 }
 

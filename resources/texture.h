@@ -2,10 +2,12 @@
 // One picture as an OpenGL texture object.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
-struct FIBITMAP;
+#include "resources/picture.h"
+
 struct MemoryFile;
 
 class Texture {
@@ -15,7 +17,8 @@ public:
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    // Decodes a BMP, JPEG, PCX or PNG picture and uploads it with mipmaps
+    // Decodes a BMP, JPEG, PCX or PNG picture (with the decoder the build
+    // chose, ROROZ_PICTURE_DECODER) and uploads it with mipmaps
     // under glName (set by the caller). False, leaving the texture as it
     // was, for a missing file or a picture it cannot decode.
     bool Load(const MemoryFile* file);
@@ -27,10 +30,7 @@ public:
     // before its pixels are decoded).
     bool Decode(const MemoryFile* file, uint64_t maxPixels = kMaxPixels);
 
-    // Larger pictures cannot become textures (GL's limit here is 16384 a
-    // side), and a header of a few bytes could otherwise make the decoder
-    // allocate gigabytes.
-    static constexpr unsigned kMaxSide = 16384;
+    static constexpr unsigned kMaxSide = kMaxPictureSide;
     static constexpr uint64_t kMaxPixels = uint64_t{1} << 26;
     // Called on the transparency picture: uploads the colour texture's
     // picture with this picture's brightness as alpha under the colour
@@ -50,7 +50,7 @@ public:
     // 0 until an upload.
     int32_t uploadedWidth = 0;
     int32_t uploadedHeight = 0;
-    FIBITMAP* bitmap = nullptr;  // 24 bits per pixel, rows bottom up, BGR, rows padded to 4 bytes
-    uint8_t* pixels = nullptr;
+    std::unique_ptr<Picture> bitmap;  // the decoded picture, until FreeBitmap
+    uint8_t* pixels = nullptr;        // its bottom row
     bool combined = false;
 };

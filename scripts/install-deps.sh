@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libfreeimage-dev libbz2-dev libopenmpt-dev libsndfile1-dev
+  libsdl2-dev libfreeimage-dev libstb-dev libbz2-dev libopenmpt-dev libsndfile1-dev
   libgtk-3-dev libxfixes-dev libxrandr-dev libtinyxml2-dev
   libavcodec-dev libavformat-dev libswscale-dev
   libgl1-mesa-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri

@@ -126,7 +126,9 @@ TEST_P(TextureFormats, DecodesAndUploadsBottomRowFirst) {
     ASSERT_TRUE(texture.Load(&file));
     EXPECT_EQ(texture.width, 4);
     EXPECT_EQ(texture.height, 2);
-    EXPECT_EQ(FreeImage_GetBPP(texture.bitmap), 24u) << "kept at 24 bits after upload";
+    ASSERT_NE(texture.bitmap, nullptr) << "kept after upload";
+    EXPECT_EQ(texture.bitmap->pitch, 12u) << "24 bits a pixel";
+    EXPECT_EQ(texture.pixels, texture.bitmap->bytes.data());
     int w = 0, h = 0;
     std::vector<Color> pixels = ReadTexture(texture.glName, &w, &h);
     ASSERT_EQ(w, 4);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "resources/jpeg_picture.h"
 #include "resources/pcx_picture.h"
 #include "resources/png_chunks.h"
 #include "vfs/memory_file.h"
@@ -31,17 +32,6 @@ bool PngOfSixteenBitGrey(const uint8_t* data, uint32_t size) {
     return size > kColourType && data[kBitDepth] == 16 && data[kColourType] == 0;
 }
 
-// A JPEG cut short: libjpeg (FreeImage's reader) ends it as if the end-of-
-// image marker followed, keeping the rows read; stb_image refuses it unless
-// the marker is there. The file with the marker added, else nothing.
-std::vector<uint8_t> EndedJpeg(const uint8_t* data, uint32_t size) {
-    if (size >= 2 && data[size - 2] == 0xFF && data[size - 1] == 0xD9) return {};
-    std::vector<uint8_t> ended(data, data + size);
-    ended.push_back(0xFF);
-    ended.push_back(0xD9);
-    return ended;
-}
-
 }  // namespace
 
 std::unique_ptr<Picture> DecodeWithStb(const MemoryFile& file, uint64_t maxPixels) {
@@ -51,10 +41,8 @@ std::unique_ptr<Picture> DecodeWithStb(const MemoryFile& file, uint64_t maxPixel
     if (format == Format::Pcx) return DecodePcx(file, maxPixels);
     if (format == Format::Other || size > INT_MAX - 2) return nullptr;
     if (format == Format::Png && (PngOfSixteenBitGrey(data, size) || !PngChunksWhole(data, size))) return nullptr;
-    std::vector<uint8_t> ended;
-    if (format == Format::Jpeg) ended = EndedJpeg(data, size);
-    if (!ended.empty()) data = ended.data();
-    const int length = static_cast<int>(ended.empty() ? size : ended.size());
+    if (format == Format::Jpeg) return DecodeJpeg(data, size, maxPixels);
+    const int length = static_cast<int>(size);
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(data, length, &width, &height, &channels)) return nullptr;
     if (width <= 0 || height <= 0 || !PictureSizeAllowed(width, height, maxPixels)) return nullptr;

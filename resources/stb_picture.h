@@ -1,8 +1,8 @@
 #pragma once
-// Pictures decoded without FreeImage: BMP, JPEG and PNG by stb_image, PCX
-// by our own reader. For builds FreeImage cannot go into (WebAssembly); the
-// result is the one DecodeWithFreeImage gives, pixel for pixel where the
-// formats allow (JPEG's rounding differs by a step or two).
+// Pictures decoded without FreeImage: BMP and PNG by stb_image, JPEG by
+// libjpeg (jpeg_picture.h), PCX by our own reader. For builds FreeImage
+// cannot go into (WebAssembly); the result is the one DecodeWithFreeImage
+// gives, pixel for pixel.
 
 #include <cstdint>
 #include <memory>

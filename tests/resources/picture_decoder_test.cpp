@@ -1,8 +1,7 @@
 // The two picture decoders side by side: FreeImage (the native engine's)
-// and stb_image with our PCX reader (for builds without FreeImage) must
-// decode the same pictures to the same pixels and refuse the same ones.
-// JPEG is the exception: libjpeg and stb_image round their transforms
-// differently, so JPEG pixels are held to a measured bound instead.
+// and stb_image with libjpeg and our PCX reader (for builds without
+// FreeImage) must decode the same pictures to the same pixels and refuse
+// the same ones.
 
 #include <gtest/gtest.h>
 
@@ -51,43 +50,6 @@ bool EndsWith(const std::string& text, const std::string& end) {
 
 bool IsJpeg(const std::string& name) { return EndsWith(name, ".jpg") || EndsWith(name, ".jpeg"); }
 
-// JPEG pixels from stb_image lie this close to FreeImage's on any channel,
-// and this close on average over a picture (every test prints what it
-// measures). FreeImage has libjpeg widen subsampled chroma by repeating
-// samples where stb_image interpolates, so colour edges part by far more
-// than smooth parts. Measured on the demo's pictures: at most 74, on
-// average at most 4.5; on the fuzz target's gradient 90 and 14.1; on the
-// chequered colour edges below 111 and 23.4. Without subsampling (4:4:4)
-// only the inverse transforms differ: at most 4, on average 1.4.
-constexpr int kJpegBound = 112;
-constexpr double kJpegMeanBound = 24.0;
-constexpr int kJpeg444Bound = 6;
-constexpr double kJpeg444MeanBound = 2.0;
-
-// How far stb_image's pixels lie from FreeImage's, per channel (blue,
-// green, red).
-struct Difference {
-    std::array<int, 3> max{};
-    std::array<double, 3> mean{};
-};
-
-Difference Measure(const Picture& a, const Picture& b) {
-    Difference d;
-    std::array<uint64_t, 3> sum{};
-    for (int32_t y = 0; y < a.height; ++y) {
-        const uint8_t* p = a.bytes.data() + static_cast<size_t>(y) * a.pitch;
-        const uint8_t* q = b.bytes.data() + static_cast<size_t>(y) * b.pitch;
-        for (int32_t i = 0; i < a.width * 3; ++i) {
-            const int delta = std::abs(p[i] - q[i]);
-            d.max[i % 3] = std::max(d.max[i % 3], delta);
-            sum[i % 3] += static_cast<uint64_t>(delta);
-        }
-    }
-    const double count = static_cast<double>(a.width) * a.height;
-    for (int c = 0; c < 3; ++c) d.mean[c] = count > 0 ? static_cast<double>(sum[c]) / count : 0.0;
-    return d;
-}
-
 // The first pixel (x, y from the bottom) where two pictures of one size
 // differ, for the failure message.
 std::string FirstDifference(const Picture& a, const Picture& b) {
@@ -104,10 +66,8 @@ std::string FirstDifference(const Picture& a, const Picture& b) {
 }
 
 // Decodes with both; expects the same refusal or the same picture, pixel for
-// pixel (or, for JPEG, within `jpegBound` on every channel, measured into
-// *jpeg when given). Returns whether both decoded it.
-bool ExpectSameDecoding(const std::string& what, const Bytes& bytes, uint64_t maxPixels = Texture::kMaxPixels,
-                        int jpegBound = -1, Difference* jpeg = nullptr) {
+// pixel. Returns whether both decoded it.
+bool ExpectSameDecoding(const std::string& what, const Bytes& bytes, uint64_t maxPixels = Texture::kMaxPixels) {
     const MemoryFile file = FromBytes(bytes);
     const std::unique_ptr<Picture> reference = DecodeWithFreeImage(file, maxPixels);
     const std::unique_ptr<Picture> ours = DecodeWithStb(file, maxPixels);
@@ -119,39 +79,18 @@ bool ExpectSameDecoding(const std::string& what, const Bytes& bytes, uint64_t ma
     EXPECT_EQ(ours->pitch, reference->pitch) << what;
     if (ours->width != reference->width || ours->height != reference->height || ours->pitch != reference->pitch)
         return false;
-    if (jpegBound < 0) {
-        EXPECT_TRUE(ours->bytes == reference->bytes) << what << ": pixels differ, " << FirstDifference(*reference, *ours);
-    } else {
-        const Difference d = Measure(*reference, *ours);
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_LE(d.max[c], jpegBound) << what << " channel " << "BGR"[c];
-            EXPECT_LE(d.mean[c], kJpegMeanBound) << what << " channel " << "BGR"[c];
-        }
-        if (jpeg) *jpeg = d;
-    }
+    EXPECT_TRUE(ours->bytes == reference->bytes) << what << ": pixels differ, " << FirstDifference(*reference, *ours);
     return true;
 }
 
-
-void PrintJpeg(const std::string& what, const Difference& d) {
-    std::printf("JPEG %s: max |stb - FreeImage| B %d G %d R %d, mean B %.3f G %.3f R %.3f\n", what.c_str(), d.max[0],
-                d.max[1], d.max[2], d.mean[0], d.mean[1], d.mean[2]);
-}
 
 TEST(PictureDecoders, DecodeTheDefaultContentAlike) {
     int pictures = 0, jpegs = 0;
     for (const content::NamedFile& file : content::DemoFiles(true)) {
         const std::string& name = file.name;
-        if (IsJpeg(name)) {
-            Difference d;
-            EXPECT_TRUE(ExpectSameDecoding(name, file.bytes, Texture::kMaxPixels, kJpegBound, &d)) << name;
-            PrintJpeg(name, d);
-            ++jpegs;
-        } else if (EndsWith(name, ".bmp") || EndsWith(name, ".png") || EndsWith(name, ".pcx")) {
-            EXPECT_TRUE(ExpectSameDecoding(name, file.bytes)) << name;
-        } else {
-            continue;
-        }
+        if (!IsJpeg(name) && !EndsWith(name, ".bmp") && !EndsWith(name, ".png") && !EndsWith(name, ".pcx")) continue;
+        EXPECT_TRUE(ExpectSameDecoding(name, file.bytes)) << name;
+        jpegs += IsJpeg(name);
         ++pictures;
     }
     EXPECT_GT(jpegs, 0) << "the demo's pictures include JPEG";
@@ -180,11 +119,7 @@ TEST(PictureDecoders, DecodeFixturesAndFuzzInputsAlike) {
     inputs.emplace_back("fuzz PCX, odd width", fuzz::PcxPicture(7, 5));
     for (int bits : {8, 24, 32}) inputs.emplace_back("fuzz BMP " + std::to_string(bits), fuzz::BmpPicture(13, 9, bits));
     int decoded = 0;
-    for (const auto& [name, bytes] : inputs) {
-        Difference d;
-        decoded += ExpectSameDecoding(name, bytes, Texture::kMaxPixels, IsJpeg(name) || name == "fuzz JPEG" ? kJpegBound : -1, &d);
-        if (IsJpeg(name) || name == "fuzz JPEG") PrintJpeg(name, d);
-    }
+    for (const auto& [name, bytes] : inputs) decoded += ExpectSameDecoding(name, bytes);
     EXPECT_GE(decoded, 10) << "of " << inputs.size();
 }
 
@@ -278,9 +213,7 @@ TEST(PictureDecoders, DecodePcxLikeFreeImage) {
 }
 
 // A picture cut short: both decoders take it or refuse it alike, and what
-// they take they decode alike. A cut JPEG is only taken alike: each decoder
-// makes up the blocks after the cut its own way (measured: up to 128 apart
-// there), so its pixels are not compared.
+// they take they decode alike (a cut JPEG's missing blocks included).
 TEST(PictureDecoders, RefuseOrDecodeCutPicturesAlike) {
     const std::vector<std::pair<std::string, Bytes>> pictures = {
         {"PNG", fuzz::PngPicture(40, 30, 5)},
@@ -292,8 +225,7 @@ TEST(PictureDecoders, RefuseOrDecodeCutPicturesAlike) {
         for (size_t cut : {size_t{0}, size_t{1}, size_t{8}, size_t{30}, size_t{60}, whole.size() / 3,
                            whole.size() / 2, whole.size() - 40, whole.size() - 1}) {
             const Bytes bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
-            ExpectSameDecoding(format + " cut to " + std::to_string(cut), bytes, Texture::kMaxPixels,
-                               format == "JPEG" ? 255 : -1);
+            ExpectSameDecoding(format + " cut to " + std::to_string(cut), bytes);
         }
 }
 
@@ -302,7 +234,7 @@ TEST(PictureDecoders, HoldACallersPixelLimitAlike) {
     for (const Bytes& bytes : {fuzz::PngPicture(64, 17, 1), fuzz::BmpPicture(64, 17, 24), fuzz::JpegPicture(64, 17),
                                fuzz::PcxPicture(64, 17)}) {
         EXPECT_FALSE(ExpectSameDecoding("64x17 under 1024", bytes, 1024));
-        EXPECT_TRUE(ExpectSameDecoding("64x17 under 1088", bytes, 1088, kJpegBound));
+        EXPECT_TRUE(ExpectSameDecoding("64x17 under 1088", bytes, 1088));
     }
 }
 
@@ -330,27 +262,14 @@ Bytes Jpeg(int flags) {
     return bytes;
 }
 
-// Where JPEG pixels part: with chroma subsampling (4:2:0) at colour edges
-// (see kJpegBound); without it the pictures lie close.
-TEST(PictureDecoders, JpegPixelsLieWithinTheMeasuredBounds) {
-    struct Case {
-        const char* name;
-        int flags;
-        int maxBound;
-        double meanBound;
-    };
-    const Case cases[] = {
-        {"4:4:4, best quality", JPEG_QUALITYSUPERB | JPEG_SUBSAMPLING_444, kJpeg444Bound, kJpeg444MeanBound},
-        {"4:4:4, normal quality", JPEG_QUALITYNORMAL | JPEG_SUBSAMPLING_444, kJpeg444Bound, kJpeg444MeanBound},
-        {"4:2:0, best quality", JPEG_QUALITYSUPERB | JPEG_SUBSAMPLING_420, kJpegBound, kJpegMeanBound},
-        {"4:2:0, normal quality", JPEG_QUALITYNORMAL | JPEG_SUBSAMPLING_420, kJpegBound, kJpegMeanBound},
-    };
-    for (const Case& c : cases) {
-        Difference d;
-        ASSERT_TRUE(ExpectSameDecoding(c.name, Jpeg(c.flags), Texture::kMaxPixels, c.maxBound, &d)) << c.name;
-        PrintJpeg(c.name, d);
-        for (int channel = 0; channel < 3; ++channel) EXPECT_LE(d.mean[channel], c.meanBound) << c.name;
-    }
+// JPEGs with and without chroma subsampling, at two qualities: the same
+// pixels (libjpeg's fast transform and repeated chroma samples, as
+// FreeImage asks for them).
+TEST(PictureDecoders, JpegPixelsAreFreeImagesWithAndWithoutSubsampling) {
+    for (const int flags : {JPEG_QUALITYSUPERB | JPEG_SUBSAMPLING_444, JPEG_QUALITYNORMAL | JPEG_SUBSAMPLING_444,
+                            JPEG_QUALITYSUPERB | JPEG_SUBSAMPLING_420, JPEG_QUALITYNORMAL | JPEG_SUBSAMPLING_420,
+                            JPEG_QUALITYNORMAL | JPEG_SUBSAMPLING_422 | JPEG_PROGRESSIVE})
+        EXPECT_TRUE(ExpectSameDecoding("JPEG flags " + std::to_string(flags), Jpeg(flags)));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ MemoryFile FromBytes(const Bytes& bytes, const std::string& name = "picture") {
     MemoryFile file;
     file.name = name;
     file.bytes.Allocate(bytes.size() + 600);  // as from a data file: zeros behind the content
-    std::memcpy(file.bytes.data(), bytes.data(), bytes.size());
+    if (!bytes.empty()) std::memcpy(file.bytes.data(), bytes.data(), bytes.size());
     file.size = static_cast<uint32_t>(bytes.size());
     file.present = true;
     return file;

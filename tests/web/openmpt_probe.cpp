@@ -72,8 +72,9 @@ int main(int argc, char** argv) {
     const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
     openmpt_module* floats = Load(file);
+    if (!floats) return 1;
     openmpt_module* shorts = Load(file);
-    if (!floats || !shorts) return 1;
+    if (!shorts) return 1;
     // The default dither draws on a randomly seeded generator.
     openmpt_module_ctl_set_integer(shorts, "dither", 0);
 

@@ -8,7 +8,8 @@
 #
 #   bash scripts/web.sh --libs   prints, for eval, the environment programs
 #                                built with em++ need (NODE_PATH) and the
-#                                libraries' folders (ROROZ_WEB_LIBOPENMPT)
+#                                libraries' folders (ROROZ_WEB_LIBOPENMPT,
+#                                ROROZ_WEB_BZIP2, ROROZ_WEB_TINYXML2)
 #
 #   ROROZ_WEB_CACHE  the cache (default ${XDG_CACHE_HOME:-$HOME/.cache}/roroz-web)
 #   ROROZ_WEB_JOBS   parallel compiles (default 2)
@@ -52,37 +53,83 @@ set_node_path() {
     export NODE_PATH=${acorn%/acorn}
 }
 
-# The Debian version of a binary package: the installed one (so native and
-# web builds use the same source), else the candidate.
-debian_version() {
-    local v
-    v=$(dpkg-query -W -f='${Version}' "$1" 2>/dev/null || true)
-    [ -n "$v" ] || v=$(apt-cache policy "$1" | awk '/Candidate:/ {print $2}')
-    if [ -z "$v" ] || [ "$v" = "(none)" ]; then
-        echo "web.sh: no version of $1 in apt" >&2
+# The source of Debian binary package BIN: the installed version (native and
+# web builds then share the source), else the candidate. Sets `bin_version`,
+# `src_package` and `src_version`.
+debian_source() {
+    local bin=$1 info source
+    info=$(dpkg-query -W -f='${db:Status-Abbrev}|${Version}|${source:Package}|${source:Version}' "$bin" 2>/dev/null || true)
+    if [[ $info == ii* ]]; then
+        IFS='|' read -r _ bin_version src_package src_version <<<"$info"
+        return
+    fi
+    bin_version=$(apt-cache policy "$bin" | awk '/Candidate:/ {print $2}')
+    if [ -z "$bin_version" ] || [ "$bin_version" = "(none)" ]; then
+        echo "web.sh: no version of $bin in apt" >&2
         return 1
     fi
-    echo "$v"
+    # "Source: NAME" or, for a rebuild, "Source: NAME (VERSION)".
+    source=$(apt-cache show "$bin=$bin_version" | awk -F': ' '/^Source:/ {print $2; exit}')
+    src_package=${source%% *}
+    src_package=${src_package:-$bin}
+    src_version=$bin_version
+    if [[ $source == *"("*")" ]]; then src_version=${source#*(}; src_version=${src_version%)}; fi
 }
 
-# Unpacks source package SRC at VERSION (the source of binary package BIN)
-# into DIR/src. A private sources list with a deb-src line for the archive
-# BIN comes from is handed to apt with -o options, so /etc/apt stays as it is.
+# Unpacks the source of binary package BIN (as debian_source found it) into
+# DIR/src. A private sources list with a deb-src line for the archive BIN
+# comes from is handed to apt with -o options, so /etc/apt stays as it is.
 fetch_source() {
-    local bin=$1 src=$2 version=$3 dir=$4 line uri suite component
-    line=$(apt-cache madison "$bin" | awk -F'|' -v v="$version" '{gsub(/ /, "", $2)} $2 == v {print $3; exit}')
+    local bin=$1 dir=$2 line uri suite component
+    line=$(apt-cache madison "$bin" | awk -F'|' -v v="$bin_version" '{gsub(/ /, "", $2)} $2 == v {print $3; exit}')
     read -r uri suite _ <<<"$line"
-    [ -n "$uri" ] || { echo "web.sh: no archive has $bin $version" >&2; return 1; }
+    [ -n "$uri" ] || { echo "web.sh: no archive has $bin $bin_version" >&2; return 1; }
     component=${suite#*/}
     suite=${suite%%/*}
     [ "$component" != "$suite" ] || component=main
-    mkdir -p "$dir/apt/lists/partial" "$dir/download"
-    echo "deb-src $uri $suite $component" >"$dir/apt/sources.list"
-    local apt=(apt-get -q -o Dir::Etc::SourceList="$dir/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
-               -o Dir::State::Lists="$dir/apt/lists" -o APT::Sandbox::User="$(id -un)")
-    "${apt[@]}" update >&2
-    (cd "$dir/download" && "${apt[@]}" source --download-only "$src=$version" >/dev/null)
-    low dpkg-source -x "$dir/download/${src}_${version#*:}.dsc" "$dir/src" >/dev/null
+    # One index per archive and run, shared by the libraries from it.
+    if [ -z "${apt_dir:-}" ]; then
+        local work
+        make_work_dir apt
+        apt_dir=$work
+    fi
+    local index
+    index=$apt_dir/$(echo "$uri $suite $component" | md5sum | cut -c1-16)
+    local apt=(apt-get -q -o Dir::Etc::SourceList="$index/sources.list" -o Dir::Etc::SourceParts=/dev/null
+               -o Dir::State::Lists="$index/lists" -o APT::Sandbox::User="$(id -un)")
+    if [ ! -f "$index/updated" ]; then
+        mkdir -p "$index/lists/partial"
+        echo "deb-src $uri $suite $component" >"$index/sources.list"
+        "${apt[@]}" update >&2
+        touch "$index/updated"
+    fi
+    mkdir -p "$dir/download"
+    (cd "$dir/download" && "${apt[@]}" source --download-only "$src_package=$src_version" >/dev/null)
+    low dpkg-source -x "$dir/download/${src_package}_${src_version#*:}.dsc" "$dir/src" >/dev/null
+}
+
+# Builds library NAME from the Debian source of binary package BIN unless the
+# cache holds it, built the same way: RECIPE names the flags, so changing them
+# rebuilds it. BUILD is called in the unpacked source with the folder to
+# install into (lib/ and include/ made) and a scratch folder. Sets `prefix`.
+cached_build() {
+    local name=$1 bin=$2 build=$3 recipe=$4 work bin_version src_package src_version
+    debian_source "$bin"
+    prefix="$cache/$name-$src_version"
+    recipe="$name $src_version: $recipe"
+    if [ "$(cat "$prefix/recipe" 2>/dev/null)" = "$recipe" ]; then
+        return
+    fi
+    make_work_dir "$name"
+    echo "web.sh: building $name $src_version into $prefix" >&2
+    fetch_source "$bin" "$work"
+    mkdir -p "$work/prefix/lib" "$work/prefix/include" "$work/scratch"
+    (cd "$work/src" && "$build" "$work/prefix" "$work/scratch")
+    echo "$recipe" >"$work/prefix/recipe"
+    # Into place in one step: an interrupted build leaves no half cache.
+    mkdir -p "$cache"
+    rm -rf "$prefix"
+    mv "$work/prefix" "$prefix"
 }
 
 # Compiles C and C++ files with emcc in parallel. Arguments: the object
@@ -101,60 +148,56 @@ compile_all() {
 
 # The flags the libraries are built with; the engine's build links with the
 # same (exceptions are caught by libopenmpt's C API, so they must work).
+# Each library is a static one with its headers: CACHE/NAME-VERSION/lib and
+# CACHE/NAME-VERSION/include.
 web_cflags=(-O2 -fexceptions)
 
-# libopenmpt's C API as a static library, built with emcc from Debian's
-# source package. Without zlib and mpg123 (no WebAssembly build of them here):
-# J2B modules and MP3-compressed samples do not load. Vorbis samples (MO3,
-# OpenMPT's OGG samples) are decoded by stb_vorbis from libstb-dev.
-# Sets `libopenmpt` to the folder (include/, lib/).
+# libopenmpt's C API. Without zlib and mpg123 (no WebAssembly build of them
+# here): J2B modules and MP3-compressed samples do not load. Vorbis samples
+# (MO3, OpenMPT's OGG samples) are decoded by stb_vorbis from libstb-dev:
+# libopenmpt includes <stb_vorbis/stb_vorbis.c> (its BuildSettings.h makes
+# that the declarations only) and uses only the push API.
+openmpt_flags=("${web_cflags[@]}" -DSTB_VORBIS_NO_PULLDATA_API -I/usr/include/stb)
+openmpt_cxxflags=(-std=c++17 -fvisibility=hidden -DLIBOPENMPT_BUILD -DMPT_WITH_STBVORBIS)
 build_libopenmpt() {
-    local version prefix work
-    version=$(debian_version libopenmpt-dev)
-    prefix="$cache/libopenmpt-$version"
-    # libopenmpt includes <stb_vorbis/stb_vorbis.c> (its BuildSettings.h
-    # makes that the declarations only); only the push API is used.
-    local stb=(-DSTB_VORBIS_NO_PULLDATA_API -I/usr/include/stb)
-    local flags=("${web_cflags[@]}" "${stb[@]}")
-    local cxxflags=(-std=c++17 -fvisibility=hidden -DLIBOPENMPT_BUILD -DMPT_WITH_STBVORBIS)
-    # Changing how it is built rebuilds it: the recipe is kept beside it.
-    local recipe="libopenmpt $version: ${flags[*]}; C++: ${cxxflags[*]}"
-    if [ -f "$prefix/lib/libopenmpt.a" ] && [ "$(cat "$prefix/recipe" 2>/dev/null)" = "$recipe" ]; then
-        libopenmpt=$prefix
-        return
-    fi
-    make_work_dir libopenmpt
-    echo "web.sh: building libopenmpt $version into $prefix" >&2
-    fetch_source libopenmpt-dev libopenmpt "$version" "$work"
-    local s=$work/src
+    local stage=$1 scratch=$2 sources=() defs
     # The sources of the library (not openmpt123, the examples or the tests).
-    local sources=()
     mapfile -t sources < <(awk '/^MPT_FILES_(SRC_MPT|SRC_OPENMPT|COMMON|SOUNDBASE|SOUNDLIB|SOUNDDSP) \+= .*\.cpp$/ {print $3}
-                                /^libopenmpt_la_SOURCES \+= .*\.cpp$/ {print $3}' "$s/Makefile.am")
+                                /^libopenmpt_la_SOURCES \+= .*\.cpp$/ {print $3}' Makefile.am)
     [ "${#sources[@]}" -gt 100 ] || { echo "web.sh: libopenmpt's source list not found in Makefile.am" >&2; return 1; }
     # Debian ships stb_vorbis.c as stb/stb_vorbis.h.
-    mkdir -p "$work/stb/stb_vorbis"
-    echo '#include <stb_vorbis.h>' >"$work/stb/stb_vorbis/stb_vorbis.c"
+    mkdir -p "$scratch/stb/stb_vorbis"
+    echo '#include <stb_vorbis.h>' >"$scratch/stb/stb_vorbis/stb_vorbis.c"
     # The version strings configure would define.
-    local defs
-    defs=$(sed -n 's/^AC_DEFINE(\[\(MPT_SVN[A-Z]*\|MPT_PACKAGE\)\], \[\([^]]*\)\].*/-D\1=\2/p' "$s/configure.ac")
+    defs=$(sed -n 's/^AC_DEFINE(\[\(MPT_SVN[A-Z]*\|MPT_PACKAGE\)\], \[\([^]]*\)\].*/-D\1=\2/p' configure.ac)
     # shellcheck disable=SC2206
-    local cxx=(em++ "${flags[@]}" "${cxxflags[@]}" $defs -I"$work/stb"
-               -I"$s/build/svn_version" -I"$s" -I"$s/src" -I"$s/common")
-    (cd "$s" && compile_all "$work/obj" "${cxx[@]}" -- "${sources[@]}")
-    low emcc "${flags[@]}" -x c -c "$work/stb/stb_vorbis/stb_vorbis.c" -o "$work/obj/stb_vorbis.o"
-    local stage=$work/prefix
-    mkdir -p "$stage/lib" "$stage/include/libopenmpt"
-    low emar rcs "$stage/lib/libopenmpt.a" "$work"/obj/*.o
+    local cxx=(em++ "${openmpt_flags[@]}" "${openmpt_cxxflags[@]}" $defs -I"$scratch/stb"
+               -Ibuild/svn_version -I. -Isrc -Icommon)
+    compile_all "$scratch/obj" "${cxx[@]}" -- "${sources[@]}"
+    low emcc "${openmpt_flags[@]}" -x c -c "$scratch/stb/stb_vorbis/stb_vorbis.c" -o "$scratch/obj/stb_vorbis.o"
+    low emar rcs "$stage/lib/libopenmpt.a" "$scratch"/obj/*.o
     # The headers Debian's libopenmpt-dev installs.
-    cp "$s"/libopenmpt/libopenmpt{,_config,_version,_ext,_stream_callbacks_buffer,_stream_callbacks_fd,_stream_callbacks_file}.h \
-       "$s"/libopenmpt/libopenmpt{,_ext}.hpp "$stage/include/libopenmpt/"
-    echo "$recipe" >"$stage/recipe"
-    # Into place in one step: an interrupted build leaves no half cache.
-    mkdir -p "$cache"
-    rm -rf "$prefix"
-    mv "$stage" "$prefix"
-    libopenmpt=$prefix
+    mkdir -p "$stage/include/libopenmpt"
+    cp libopenmpt/libopenmpt{,_config,_version,_ext,_stream_callbacks_buffer,_stream_callbacks_fd,_stream_callbacks_file}.h \
+       libopenmpt/libopenmpt{,_ext}.hpp "$stage/include/libopenmpt/"
+}
+
+# libbz2 (the data file's packed entries): the library's files of bzip2's
+# Makefile, without the programs.
+build_bzip2() {
+    local stage=$1 scratch=$2
+    compile_all "$scratch/obj" emcc "${web_cflags[@]}" -D_FILE_OFFSET_BITS=64 -- \
+        blocksort.c huffman.c crctable.c randtable.c compress.c decompress.c bzlib.c
+    low emar rcs "$stage/lib/libbz2.a" "$scratch"/obj/*.o
+    cp bzlib.h "$stage/include/"
+}
+
+# tinyxml2 (the sync editor's documents): one source file.
+build_tinyxml2() {
+    local stage=$1 scratch=$2
+    compile_all "$scratch/obj" em++ "${web_cflags[@]}" -std=c++17 -- tinyxml2.cpp
+    low emar rcs "$stage/lib/libtinyxml2.a" "$scratch"/obj/*.o
+    cp tinyxml2.h "$stage/include/"
 }
 
 case "${1:-}" in
@@ -163,5 +206,10 @@ case "${1:-}" in
 esac
 install_packages
 set_node_path
-build_libopenmpt >&2
-printf 'export NODE_PATH=%q\nexport ROROZ_WEB_LIBOPENMPT=%q\n' "$NODE_PATH" "$libopenmpt"
+echo "export NODE_PATH=$(printf %q "$NODE_PATH")"
+cached_build libopenmpt libopenmpt-dev build_libopenmpt "${openmpt_flags[*]}; C++: ${openmpt_cxxflags[*]}" >&2
+echo "export ROROZ_WEB_LIBOPENMPT=$(printf %q "$prefix")"
+cached_build bzip2 libbz2-dev build_bzip2 "${web_cflags[*]} -D_FILE_OFFSET_BITS=64" >&2
+echo "export ROROZ_WEB_BZIP2=$(printf %q "$prefix")"
+cached_build tinyxml2 libtinyxml2-dev build_tinyxml2 "${web_cflags[*]} -std=c++17" >&2
+echo "export ROROZ_WEB_TINYXML2=$(printf %q "$prefix")"

@@ -8,6 +8,8 @@
 // and of the 16-bit output (dither off, so both are repeatable).
 // Exit code 1 on a bad argument, a file libopenmpt cannot load, or silence.
 
+#include "fnv1a.h"
+
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
@@ -24,17 +26,6 @@
 namespace {
 
 constexpr size_t kChunkFrames = 1024;
-
-struct Fnv1a {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    void Add(const void* data, size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) {
-            hash ^= bytes[i];
-            hash *= 0x100000001b3ull;
-        }
-    }
-};
 
 void Quiet(const char*, void*) {}
 

@@ -9,7 +9,8 @@
 #   bash scripts/web.sh --libs   prints, for eval, the environment programs
 #                                built with em++ need (NODE_PATH) and the
 #                                libraries' folders (ROROZ_WEB_LIBOPENMPT,
-#                                ROROZ_WEB_BZIP2, ROROZ_WEB_TINYXML2)
+#                                ROROZ_WEB_BZIP2, ROROZ_WEB_TINYXML2,
+#                                ROROZ_WEB_SDL2)
 #
 #   ROROZ_WEB_CACHE  the cache (default ${XDG_CACHE_HOME:-$HOME/.cache}/roroz-web)
 #   ROROZ_WEB_JOBS   parallel compiles (default 2)
@@ -32,8 +33,9 @@ make_work_dir() {
 low() { nice -n 19 "$@"; }
 
 # emscripten builds everything; libstb-dev gives the Vorbis decoder
-# libopenmpt uses in place of libvorbis; dpkg-dev unpacks source packages.
-web_packages=(emscripten libstb-dev dpkg-dev)
+# libopenmpt uses in place of libvorbis; dpkg-dev unpacks source packages;
+# SDL builds with CMake and Ninja.
+web_packages=(emscripten libstb-dev dpkg-dev cmake ninja-build)
 
 install_packages() {
     local missing=() p
@@ -200,6 +202,17 @@ build_tinyxml2() {
     cp tinyxml2.h "$stage/include/"
 }
 
+# SDL2 (window, events, sound): Debian's emscripten has no SDL2 of its own
+# (SDL2 is one of emscripten's ports, which it would download). SDL's CMake
+# build knows emscripten; static, without its tests.
+sdl2_options=(-DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF)
+build_sdl2() {
+    local stage=$1 scratch=$2
+    low emcmake cmake -S . -B "$scratch/build" -G Ninja "${sdl2_options[@]}" -DCMAKE_INSTALL_PREFIX="$stage" >&2
+    low cmake --build "$scratch/build" -j "$jobs" >&2
+    cmake --install "$scratch/build" >&2
+}
+
 case "${1:-}" in
     --libs) ;;
     *) echo "usage: bash scripts/web.sh --libs (the rest of the web build is to come)" >&2; exit 2 ;;
@@ -213,3 +226,5 @@ cached_build bzip2 libbz2-dev build_bzip2 "${web_cflags[*]} -D_FILE_OFFSET_BITS=
 echo "export ROROZ_WEB_BZIP2=$(printf %q "$prefix")"
 cached_build tinyxml2 libtinyxml2-dev build_tinyxml2 "${web_cflags[*]} -std=c++17" >&2
 echo "export ROROZ_WEB_TINYXML2=$(printf %q "$prefix")"
+cached_build sdl2 libsdl2-dev build_sdl2 "${sdl2_options[*]}" >&2
+echo "export ROROZ_WEB_SDL2=$(printf %q "$prefix")"

@@ -7,6 +7,7 @@
 #                   each MODULE given
 #   bzip2_probe     those modules packed by bzip2 -9 and -1
 #   tinyxml2_probe  a sync editor document written here
+#   sdl2_probe      SDL's version and 500 user events through its queue
 #
 #   bash tests/web/libs_check.sh [MODULE...]
 set -euo pipefail
@@ -53,6 +54,9 @@ probe bzip2 -lbz2 -- -I"$ROROZ_WEB_BZIP2/include" "$ROROZ_WEB_BZIP2/lib/libbz2.a
 # shellcheck disable=SC2046
 probe tinyxml2 $(pkg-config --cflags --libs tinyxml2) -- \
     -I"$ROROZ_WEB_TINYXML2/include" "$ROROZ_WEB_TINYXML2/lib/libtinyxml2.a"
+# shellcheck disable=SC2046
+probe sdl2 $(pkg-config --cflags --libs sdl2) -- \
+    -I"$ROROZ_WEB_SDL2/include/SDL2" "$ROROZ_WEB_SDL2/lib/libSDL2.a"
 
 low g++ -O2 -std=c++20 -I"$root/tests/sound" "$root/tests/web/write_test_modules.cpp" \
     "$root/tests/sound/sound_fixtures.cpp" -lsndfile -o "$work/write_test_modules"
@@ -90,4 +94,5 @@ doc=$work/sync.rocket
     echo '</rootElement>'
 } >"$doc"
 compare tinyxml2 "$doc"
+compare sdl2 500
 exit "$status"

@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# Builds the demo for web browsers (WebAssembly, emscripten).
+#
+# So far this installs the toolchain and builds the libraries Debian has no
+# WebAssembly package of, into a cache outside the clone keyed by each
+# library's version: a second run reuses it, a fresh machine builds it from
+# the Debian source package.
+#
+#   bash scripts/web.sh --libs   prints, for eval, the environment programs
+#                                built with em++ need (NODE_PATH) and the
+#                                libraries' folders (ROROZ_WEB_LIBOPENMPT,
+#                                ROROZ_WEB_BZIP2, ROROZ_WEB_TINYXML2,
+#                                ROROZ_WEB_SDL2)
+#
+#   ROROZ_WEB_CACHE  the cache (default ${XDG_CACHE_HOME:-$HOME/.cache}/roroz-web)
+#   ROROZ_WEB_JOBS   parallel compiles (default 2)
+set -euo pipefail
+
+cache=${ROROZ_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/roroz-web}
+jobs=${ROROZ_WEB_JOBS:-2}
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+
+# Scratch folders, removed on exit however the script ends.
+work_dirs=()
+trap 'rm -rf "${work_dirs[@]}"' EXIT
+# Sets the caller's `work` to a new scratch folder.
+make_work_dir() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/roroz-web-$1.XXXXXX")
+    work_dirs+=("$work")
+}
+
+# Every compile runs at the lowest priority: the machine is shared.
+low() { nice -n 19 "$@"; }
+
+# emscripten builds everything; libstb-dev gives the Vorbis decoder
+# libopenmpt uses in place of libvorbis; dpkg-dev unpacks source packages;
+# SDL builds with CMake and Ninja.
+web_packages=(emscripten libstb-dev dpkg-dev cmake ninja-build)
+
+install_packages() {
+    local missing=() p
+    for p in "${web_packages[@]}"; do
+        dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+    done
+    [ "${#missing[@]}" -eq 0 ] && return 0
+    "${sudo[@]}" apt-get update >&2
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" >&2
+}
+
+# The machine's node is not Debian's: point it at the folder where Debian
+# installs the JavaScript modules emscripten's tools load (acorn and others).
+set_node_path() {
+    local acorn
+    acorn=$(dpkg -L node-acorn | grep -m1 '/acorn$')
+    export NODE_PATH=${acorn%/acorn}
+}
+
+# The source of Debian binary package BIN: the installed version (native and
+# web builds then share the source), else the candidate. Sets `bin_version`,
+# `src_package` and `src_version`.
+debian_source() {
+    local bin=$1 info source
+    info=$(dpkg-query -W -f='${db:Status-Abbrev}|${Version}|${source:Package}|${source:Version}' "$bin" 2>/dev/null || true)
+    if [[ $info == ii* ]]; then
+        IFS='|' read -r _ bin_version src_package src_version <<<"$info"
+        return
+    fi
+    bin_version=$(apt-cache policy "$bin" | awk '/Candidate:/ {print $2}')
+    if [ -z "$bin_version" ] || [ "$bin_version" = "(none)" ]; then
+        echo "web.sh: no version of $bin in apt" >&2
+        return 1
+    fi
+    # "Source: NAME" or, for a rebuild, "Source: NAME (VERSION)".
+    source=$(apt-cache show "$bin=$bin_version" | awk -F': ' '/^Source:/ {print $2; exit}')
+    src_package=${source%% *}
+    src_package=${src_package:-$bin}
+    src_version=$bin_version
+    if [[ $source == *"("*")" ]]; then src_version=${source#*(}; src_version=${src_version%)}; fi
+}
+
+# Unpacks the source of binary package BIN (as debian_source found it) into
+# DIR/src. A private sources list with a deb-src line for the archive BIN
+# comes from is handed to apt with -o options, so /etc/apt stays as it is.
+fetch_source() {
+    local bin=$1 dir=$2 line uri suite component
+    line=$(apt-cache madison "$bin" | awk -F'|' -v v="$bin_version" '{gsub(/ /, "", $2)} $2 == v {print $3; exit}')
+    read -r uri suite _ <<<"$line"
+    [ -n "$uri" ] || { echo "web.sh: no archive has $bin $bin_version" >&2; return 1; }
+    component=${suite#*/}
+    suite=${suite%%/*}
+    [ "$component" != "$suite" ] || component=main
+    # One index per archive and run, shared by the libraries from it.
+    if [ -z "${apt_dir:-}" ]; then
+        local work
+        make_work_dir apt
+        apt_dir=$work
+    fi
+    local index
+    index=$apt_dir/$(echo "$uri $suite $component" | md5sum | cut -c1-16)
+    local apt=(apt-get -q -o Dir::Etc::SourceList="$index/sources.list" -o Dir::Etc::SourceParts=/dev/null
+               -o Dir::State::Lists="$index/lists" -o APT::Sandbox::User="$(id -un)")
+    if [ ! -f "$index/updated" ]; then
+        mkdir -p "$index/lists/partial"
+        echo "deb-src $uri $suite $component" >"$index/sources.list"
+        "${apt[@]}" update >&2
+        touch "$index/updated"
+    fi
+    mkdir -p "$dir/download"
+    (cd "$dir/download" && "${apt[@]}" source --download-only "$src_package=$src_version" >/dev/null)
+    low dpkg-source -x "$dir/download/${src_package}_${src_version#*:}.dsc" "$dir/src" >/dev/null
+}
+
+# Builds library NAME from the Debian source of binary package BIN unless the
+# cache holds it, built the same way: RECIPE names the flags, so changing them
+# rebuilds it. BUILD is called in the unpacked source with the folder to
+# install into (lib/ and include/ made) and a scratch folder. Sets `prefix`.
+cached_build() {
+    local name=$1 bin=$2 build=$3 recipe=$4 work bin_version src_package src_version
+    debian_source "$bin"
+    prefix="$cache/$name-$src_version"
+    recipe="$name $src_version: $recipe"
+    if [ "$(cat "$prefix/recipe" 2>/dev/null)" = "$recipe" ]; then
+        return
+    fi
+    make_work_dir "$name"
+    echo "web.sh: building $name $src_version into $prefix" >&2
+    fetch_source "$bin" "$work"
+    mkdir -p "$work/prefix/lib" "$work/prefix/include" "$work/scratch"
+    (cd "$work/src" && "$build" "$work/prefix" "$work/scratch")
+    echo "$recipe" >"$work/prefix/recipe"
+    # Into place in one step: an interrupted build leaves no half cache.
+    mkdir -p "$cache"
+    rm -rf "$prefix"
+    mv "$work/prefix" "$prefix"
+}
+
+# Compiles C and C++ files with emcc in parallel. Arguments: the object
+# folder, then the flags up to "--", then the sources. Objects are named after
+# the source's path, so two files of the same name do not clash.
+compile_all() {
+    local out=$1 flags=()
+    shift
+    while [ "$1" != "--" ]; do flags+=("$1"); shift; done
+    shift
+    mkdir -p "$out"
+    printf '%s\n' "$@" | low xargs -P "$jobs" -I{} sh -c \
+        'out=$1 src=$2; shift 2; obj=$(printf %s "$src" | tr / _); exec "$@" -c "$src" -o "$out/${obj%.*}.o"' \
+        sh "$out" {} "${flags[@]}"
+}
+
+# The flags the libraries are built with; the engine's build links with the
+# same (exceptions are caught by libopenmpt's C API, so they must work).
+# Each library is a static one with its headers: CACHE/NAME-VERSION/lib and
+# CACHE/NAME-VERSION/include.
+web_cflags=(-O2 -fexceptions)
+
+# libopenmpt's C API. Without zlib and mpg123 (no WebAssembly build of them
+# here): J2B modules and MP3-compressed samples do not load. Vorbis samples
+# (MO3, OpenMPT's OGG samples) are decoded by stb_vorbis from libstb-dev:
+# libopenmpt includes <stb_vorbis/stb_vorbis.c> (its BuildSettings.h makes
+# that the declarations only) and uses only the push API.
+openmpt_flags=("${web_cflags[@]}" -DSTB_VORBIS_NO_PULLDATA_API -I/usr/include/stb)
+openmpt_cxxflags=(-std=c++17 -fvisibility=hidden -DLIBOPENMPT_BUILD -DMPT_WITH_STBVORBIS)
+build_libopenmpt() {
+    local stage=$1 scratch=$2 sources=() defs
+    # The sources of the library (not openmpt123, the examples or the tests).
+    mapfile -t sources < <(awk '/^MPT_FILES_(SRC_MPT|SRC_OPENMPT|COMMON|SOUNDBASE|SOUNDLIB|SOUNDDSP) \+= .*\.cpp$/ {print $3}
+                                /^libopenmpt_la_SOURCES \+= .*\.cpp$/ {print $3}' Makefile.am)
+    [ "${#sources[@]}" -gt 100 ] || { echo "web.sh: libopenmpt's source list not found in Makefile.am" >&2; return 1; }
+    # Debian ships stb_vorbis.c as stb/stb_vorbis.h.
+    mkdir -p "$scratch/stb/stb_vorbis"
+    echo '#include <stb_vorbis.h>' >"$scratch/stb/stb_vorbis/stb_vorbis.c"
+    # The version strings configure would define.
+    defs=$(sed -n 's/^AC_DEFINE(\[\(MPT_SVN[A-Z]*\|MPT_PACKAGE\)\], \[\([^]]*\)\].*/-D\1=\2/p' configure.ac)
+    # shellcheck disable=SC2206
+    local cxx=(em++ "${openmpt_flags[@]}" "${openmpt_cxxflags[@]}" $defs -I"$scratch/stb"
+               -Ibuild/svn_version -I. -Isrc -Icommon)
+    compile_all "$scratch/obj" "${cxx[@]}" -- "${sources[@]}"
+    low emcc "${openmpt_flags[@]}" -x c -c "$scratch/stb/stb_vorbis/stb_vorbis.c" -o "$scratch/obj/stb_vorbis.o"
+    low emar rcs "$stage/lib/libopenmpt.a" "$scratch"/obj/*.o
+    # The headers Debian's libopenmpt-dev installs.
+    mkdir -p "$stage/include/libopenmpt"
+    cp libopenmpt/libopenmpt{,_config,_version,_ext,_stream_callbacks_buffer,_stream_callbacks_fd,_stream_callbacks_file}.h \
+       libopenmpt/libopenmpt{,_ext}.hpp "$stage/include/libopenmpt/"
+}
+
+# libbz2 (the data file's packed entries): the library's files of bzip2's
+# Makefile, without the programs.
+build_bzip2() {
+    local stage=$1 scratch=$2
+    compile_all "$scratch/obj" emcc "${web_cflags[@]}" -D_FILE_OFFSET_BITS=64 -- \
+        blocksort.c huffman.c crctable.c randtable.c compress.c decompress.c bzlib.c
+    low emar rcs "$stage/lib/libbz2.a" "$scratch"/obj/*.o
+    cp bzlib.h "$stage/include/"
+}
+
+# tinyxml2 (the sync editor's documents): one source file.
+build_tinyxml2() {
+    local stage=$1 scratch=$2
+    compile_all "$scratch/obj" em++ "${web_cflags[@]}" -std=c++17 -- tinyxml2.cpp
+    low emar rcs "$stage/lib/libtinyxml2.a" "$scratch"/obj/*.o
+    cp tinyxml2.h "$stage/include/"
+}
+
+# SDL2 (window, events, sound): Debian's emscripten has no SDL2 of its own
+# (SDL2 is one of emscripten's ports, which it would download). SDL's CMake
+# build knows emscripten; static, without its tests.
+sdl2_options=(-DCMAKE_BUILD_TYPE=Release -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF)
+build_sdl2() {
+    local stage=$1 scratch=$2
+    low emcmake cmake -S . -B "$scratch/build" -G Ninja "${sdl2_options[@]}" -DCMAKE_INSTALL_PREFIX="$stage" >&2
+    low cmake --build "$scratch/build" -j "$jobs" >&2
+    cmake --install "$scratch/build" >&2
+}
+
+case "${1:-}" in
+    --libs) ;;
+    *) echo "usage: bash scripts/web.sh --libs (the rest of the web build is to come)" >&2; exit 2 ;;
+esac
+install_packages
+set_node_path
+echo "export NODE_PATH=$(printf %q "$NODE_PATH")"
+cached_build libopenmpt libopenmpt-dev build_libopenmpt "${openmpt_flags[*]}; C++: ${openmpt_cxxflags[*]}" >&2
+echo "export ROROZ_WEB_LIBOPENMPT=$(printf %q "$prefix")"
+cached_build bzip2 libbz2-dev build_bzip2 "${web_cflags[*]} -D_FILE_OFFSET_BITS=64" >&2
+echo "export ROROZ_WEB_BZIP2=$(printf %q "$prefix")"
+cached_build tinyxml2 libtinyxml2-dev build_tinyxml2 "${web_cflags[*]} -std=c++17" >&2
+echo "export ROROZ_WEB_TINYXML2=$(printf %q "$prefix")"
+cached_build sdl2 libsdl2-dev build_sdl2 "${sdl2_options[*]}" >&2
+echo "export ROROZ_WEB_SDL2=$(printf %q "$prefix")"

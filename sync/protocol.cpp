@@ -1,6 +1,5 @@
 #include "sync/protocol.h"
 
-#include <cstring>
 #include <string>
 
 namespace synctrack {
@@ -24,20 +23,6 @@ void PutU32(std::vector<uint8_t>* out, uint32_t value) {
     out->push_back(static_cast<uint8_t>(value >> 16));
     out->push_back(static_cast<uint8_t>(value >> 8));
     out->push_back(static_cast<uint8_t>(value));
-}
-
-// A float's bits and back (memcpy rather than std::bit_cast: the libc++ of
-// the WebAssembly toolchain has none).
-float FloatOfBits(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-uint32_t BitsOfFloat(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
 }
 
 std::vector<uint8_t> Start(Command command) { return {static_cast<uint8_t>(command)}; }
@@ -110,7 +95,7 @@ EditorStreamReader::Status EditorStreamReader::Next(uint32_t tracksAsked, Editor
             return Status::Malformed;
         }
         if (set) {
-            out.key.value = FloatOfBits(ReadU32(p + 9));
+            out.key.value = ValueFromBits(ReadU32(p + 9));
             const uint8_t interpolation = p[13];
             if (interpolation > kMaxInterpolation) {
                 *error = "interpolation " + std::to_string(interpolation) + " in a key of track " +
@@ -160,7 +145,7 @@ std::vector<uint8_t> EncodeEditorMessage(const EditorMessage& message) {
     case Command::SetKey:
         PutU32(&out, message.track);
         PutU32(&out, message.key.row);
-        PutU32(&out, BitsOfFloat(message.key.value));
+        PutU32(&out, ValueBits(message.key.value));
         out.push_back(static_cast<uint8_t>(message.key.interpolation));
         break;
     case Command::DeleteKey:

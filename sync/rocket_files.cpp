@@ -278,8 +278,7 @@ bool ReadTrackFile(const uint8_t* bytes, size_t size, const std::string& fileNam
         const uint8_t* p = bytes + 4 + static_cast<size_t>(i) * kKeyBytes;
         Key& key = read[i];
         key.row = LoadU32(p);
-        const uint32_t bits = LoadU32(p + 4);
-        std::memcpy(&key.value, &bits, sizeof bits);
+        key.value = ValueFromBits(LoadU32(p + 4));
         const std::string which = "key " + std::to_string(i) + " (row " + std::to_string(key.row) + ")";
         if (!std::isfinite(key.value)) {
             *error = fileName + ": " + which + ": value is not a finite number";
@@ -307,10 +306,8 @@ std::vector<uint8_t> WriteTrackFile(const Track& track) {
     out.reserve(4 + track.Keys().size() * kKeyBytes);
     StoreU32(static_cast<uint32_t>(track.Keys().size()), &out);
     for (const Key& key : track.Keys()) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &key.value, sizeof bits);
         StoreU32(key.row, &out);
-        StoreU32(bits, &out);
+        StoreU32(ValueBits(key.value), &out);
         out.push_back(static_cast<uint8_t>(key.interpolation));
     }
     return out;

@@ -20,6 +20,11 @@ enum class Interpolation : uint8_t {
 };
 constexpr uint8_t kMaxInterpolation = 3;
 
+// A key's value as its 32 bits (IEEE single precision), as the player
+// track files and the editor's protocol carry it, and back.
+uint32_t ValueBits(float value);
+float ValueFromBits(uint32_t bits);
+
 struct Key {
     uint32_t row = 0;
     float value = 0.0f;

@@ -7,8 +7,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,16 +157,8 @@ TEST(RorozSyncDemo, PlaysTheDataFilesDemoToItsEndOrUntilEscape) {
         syncdemotest::WriteDemo(folder, syncdemotest::Manifest(escape ? "" : "end 12\n"),
                                 RocketDocument({{"part", {{0, 1.0f, 0}}}}), 2);
         TempDir work;
-        std::vector<tpf::Entry> entries;
-        for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
-            std::ifstream in(file.path(), std::ios::binary);
-            tpf::Entry entry;
-            entry.name = file.path().filename().string();
-            entry.content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            entries.push_back(std::move(entry));
-        }
         std::string error;
-        ASSERT_TRUE(tpf::WriteFile(work.path() / "A.DAT", tpf::Build(entries).bytes, &error)) << error;
+        ASSERT_TRUE(tpf::WriteFile(work.path() / "A.DAT", syncdemotest::PackFolder(folder.path()), &error)) << error;
         X11Session x11;
         ASSERT_TRUE(x11.ok()) << "no X display";
         ChildProcess roroz(ROROZ_EXE, {}, work.path(), {{"SDL_AUDIODRIVER", "dummy"}});

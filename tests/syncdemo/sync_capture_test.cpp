@@ -46,18 +46,10 @@ double RowSeconds(const std::vector<uint8_t>& module, uint32_t row) {
 // Packs the folder's demo, captures it at kFps into PNG frames and returns
 // the centre pixel of each frame.
 std::vector<Rgba> CaptureCentres(const TempDir& folder) {
-    std::vector<tpf::Entry> entries;
-    for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
-        tpf::Entry entry;
-        entry.name = file.path().filename().string();
-        entry.content = ReadAll(file.path());
-        entries.push_back(std::move(entry));
-    }
-    const tpf::Image image = tpf::Build(entries);
     std::string error;
     TempDir work;
     const std::filesystem::path data = work.path() / "SYNC.DAT";
-    EXPECT_TRUE(tpf::WriteFile(data, image.bytes, &error)) << error;
+    EXPECT_TRUE(tpf::WriteFile(data, syncdemotest::PackFolder(folder.path()), &error)) << error;
     const std::filesystem::path out = work.path() / "frames";
     ChildProcess capture(CAPTURE_EXE,
                          {out.string() + "/", "--dat", data.string(), "--fps", std::to_string(kFps), "--size", "64x48",
@@ -97,7 +89,9 @@ TEST(SyncDemoCapture, AFlashKeyedOnARowLandsOnTheFrameHoldingThatRowsFirstSample
     size_t firstWhite = centres.size();
     for (size_t i = 0; i < centres.size(); ++i) {
         if (White(centres[i]) && firstWhite == centres.size()) firstWhite = i;
-        if (!White(centres[i])) EXPECT_GT(centres[i].g, 200) << "frame " << i << ": the green picture";
+        if (!White(centres[i])) {
+            EXPECT_GT(centres[i].g, 200) << "frame " << i << ": the green picture";
+        }
     }
     EXPECT_NEAR(static_cast<double>(centres.size()), 40 * 0.12 * kFps, 2.0) << "4.8 s";
     EXPECT_EQ(firstWhite, expected) << "row " << kFlashRow << " starts at " << seconds << " s, sample " << sample;

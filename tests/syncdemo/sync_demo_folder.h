@@ -6,12 +6,16 @@
 // chooses.
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "sound_fixtures.h"
 #include "temp_dir.h"
+#include "tpf/writer.h"
 #include "viewer_scene.h"
 
 namespace syncdemotest {
@@ -91,6 +95,19 @@ inline void WriteDemo(const TempDir& dir, const std::string& manifest, const std
     dir.Write("song.mod", soundtest::WriteTestModule(module));
     if (!manifest.empty()) dir.Write("demo.manifest", manifest);
     if (!document.empty()) dir.Write("demo.rocket", document);
+}
+
+// The folder's files packed into a data file's bytes, as `tpf pack` does.
+inline std::vector<uint8_t> PackFolder(const std::filesystem::path& folder) {
+    std::vector<tpf::Entry> entries;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        std::ifstream in(file.path(), std::ios::binary);
+        tpf::Entry entry;
+        entry.name = file.path().filename().string();
+        entry.content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        entries.push_back(std::move(entry));
+    }
+    return tpf::Build(entries).bytes;
 }
 
 }  // namespace syncdemotest

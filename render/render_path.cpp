@@ -6,12 +6,16 @@
 namespace {
 
 RenderPath FromEnvironment() {
+#ifdef __EMSCRIPTEN__
+    return RenderPath::Shader;  // WebGL draws with shaders only
+#else
     const char* value = std::getenv("ROROZ_RENDERER");
     if (!value || *value == '\0') return RenderPath::FixedFunction;
     if (const std::optional<RenderPath> path = ParseRenderPath(value)) return *path;
     std::fprintf(stderr, "ROROZ_RENDERER=%s is neither fixed nor shader: drawing with the fixed-function path\n",
                  value);
     return RenderPath::FixedFunction;
+#endif
 }
 
 std::optional<RenderPath>& Chosen() {

@@ -18,6 +18,9 @@ void System::Swap() {
         frameSink->FramePresented(*this);
     } else {
         platform::SwapBuffers(window);
+#ifdef __EMSCRIPTEN__
+        TakePageEvents();  // the page's turn came with the swap
+#endif
     }
 }
 

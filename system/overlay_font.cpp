@@ -6,20 +6,12 @@
 #include <GL/gl.h>
 
 #include <cstdarg>
-#include <cstdio>
 
 #include "system/bitmap_font.h"
+#include "system/overlay_line.h"
 #include "system/system.h"
 
 namespace {
-
-// Positions beyond this are far off any window; refusing them keeps the
-// float-to-int truncation and the window arithmetic defined.
-constexpr float kMaxCoordinate = 1048576.0f;
-
-bool InRange(float v) {
-    return v >= -kMaxCoordinate && v <= kMaxCoordinate;  // false for NaN
-}
 
 // Switches off everything of the caller's state that would change, hide or
 // colour the overlay's fragments. The caller has pushed all attributes.
@@ -72,34 +64,22 @@ void OverlayFont::Create(System* system, const char* faceName) {
 }
 
 void OverlayFont::Print(float x, float y, const char* format, ...) {
-    if (format == nullptr || system == nullptr) {
-        return;
-    }
-    char text[256];
+    OverlayLine line;
     va_list args;
     va_start(args, format);
-    const int formatted = std::vsnprintf(text, sizeof text, format, args);
+    const bool drawn = PrepareOverlayLine(system, x, y, format, args, &line);
     va_end(args);
-    if (formatted <= 0) {
-        return;
-    }
-    const int length = formatted < static_cast<int>(sizeof text) ? formatted : static_cast<int>(sizeof text) - 1;
-
-    const int width = static_cast<int>(system->settings.width);
-    const int height = static_cast<int>(system->settings.height);
-    if (width <= 0 || height <= 0 || !InRange(x) || !InRange(y)) {
-        return;
-    }
+    if (!drawn) return;
     using bitmap_font::kGlyphHeight;
     using bitmap_font::kGlyphWidth;
-    // Client pixels count down from the top; GL window pixels count up from
-    // the bottom. `bottom` is the window row of the text's lowest pixel row.
-    const int left = static_cast<int>(x);
-    const int bottom = height - static_cast<int>(y) - kGlyphHeight;
+    const int left = line.left;
+    const int bottom = line.bottom;
+    const int length = line.length;
+    const char* text = line.text;
 
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    SetOverlayState(width, height);
+    SetOverlayState(line.width, line.height);
 
     glColor3f(0.0f, 0.0f, 0.0f);
     glRecti(left, bottom, left + length * kGlyphWidth, bottom + kGlyphHeight);

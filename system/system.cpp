@@ -83,6 +83,7 @@ int System::Init(const char* name, Settings* callerRecord) {
     return 0;
 }
 
+#ifndef __EMSCRIPTEN__  // a web page runs the routine on its one thread: run_on_page.cpp
 // The render thread reported a crash and its teardown has not finished in
 // time: it is stuck on a lock the crash left held (the allocator's, the sound
 // library's). The main thread restores the desktop and ends the process as
@@ -146,6 +147,8 @@ int System::Run(MainRoutine main, CleanupRoutine cleanup) {
     StopCrashWatchdog();
     return 0;
 }
+
+#endif
 
 void System::Done() {
     debugSystem.Write(1, "SYSTEM(Done) - Shutting down BASS...");

@@ -46,6 +46,9 @@ public:
     int Run(MainRoutine mainRoutine, CleanupRoutine cleanupRoutine);
     // Main thread, after Run.
     void Done();
+    // A web page's events, taken at each presented frame: Escape and a
+    // closed page set the run flags as the desktop's event loop does.
+    void TakePageEvents();
 
     // Frame clock.
     void SetFrameRate(uint32_t rate);

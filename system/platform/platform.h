@@ -1,7 +1,8 @@
 #pragma once
 // Everything that crosses from the engine into the window system, in one
 // place. The engine never includes SDL; this header is the whole boundary.
-// Each entry says what it promises. Implemented in platform_sdl.cpp.
+// Each entry says what it promises. Implemented in platform_sdl.cpp (desktop)
+// and platform_web.cpp (web browsers).
 
 #include <cstdint>
 
@@ -81,6 +82,10 @@ enum class EventKind {
 
 // Blocks until the next event of the main window's thread arrives.
 EventKind WaitEvent();
+// The next event waiting, without blocking: false when none waits. Where the
+// program has one thread (a web page), its events come in while a presented
+// frame gives the page its turn, and are taken with this.
+bool PollEvent(EventKind* event);
 
 // Keys a program may read for itself (a viewer's seek keys). WaitEvent
 // records each press of these in a short queue (the oldest go when more

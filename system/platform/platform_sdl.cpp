@@ -367,14 +367,8 @@ bool TakeKey(Key* key) {
     return true;
 }
 
-EventKind WaitEvent() {
-    ServiceRequests();
-    SDL_Event event;
-    // A crashed render thread cannot post a wake-up event (that allocates),
-    // so the wait comes round for its box every 50 ms.
-    const bool got = SDL_WaitEventTimeout(&event, 50);
-    ServiceRequests();
-    if (!got) return EventKind::Other;
+namespace {
+EventKind Translate(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
         return EventKind::Close;
@@ -398,6 +392,25 @@ EventKind WaitEvent() {
     default:
         return event.type == wakeEventType ? EventKind::Wake : EventKind::Other;
     }
+}
+}  // namespace
+
+EventKind WaitEvent() {
+    ServiceRequests();
+    SDL_Event event;
+    // A crashed render thread cannot post a wake-up event (that allocates),
+    // so the wait comes round for its box every 50 ms.
+    const bool got = SDL_WaitEventTimeout(&event, 50);
+    ServiceRequests();
+    return got ? Translate(event) : EventKind::Other;
+}
+
+bool PollEvent(EventKind* kind) {
+    ServiceRequests();
+    SDL_Event event;
+    if (!SDL_PollEvent(&event)) return false;
+    *kind = Translate(event);
+    return true;
 }
 
 namespace {

@@ -96,46 +96,32 @@ void Rescale(const Rows& in, int channels, int32_t widthOut, int32_t heightOut, 
         float highxFloat = convxFloat;
         for (int32_t j = 0; j < widthOut; ++j) {
             float totals[4] = {0, 0, 0, 0};
+            auto add = [&](int32_t x, int32_t y, float weight) {
+                for (int k = 0; k < channels; ++k) totals[k] += at(x, y, k) * weight;
+            };
+            // One row of the box: its partly covered ends and the pixels between.
+            auto addRow = [&](int32_t y, float yWeight) {
+                add(lowxInt, y, yWeight * (1 - lowxFloat));
+                for (int l = lowxInt + 1; l < highxInt; ++l) add(l, y, yWeight);
+                add(highxInt, y, yWeight * highxFloat);
+            };
             if (highyInt > lowyInt && highxInt > lowxInt) {
-                // First row, then last row, then the first and last columns.
-                float yPercent = 1 - lowyFloat;
-                float percent = yPercent * (1 - lowxFloat);
-                for (int k = 0; k < channels; ++k) totals[k] += at(lowxInt, lowyInt, k) * percent;
-                for (int l = lowxInt + 1; l < highxInt; ++l)
-                    for (int k = 0; k < channels; ++k) totals[k] += at(l, lowyInt, k) * yPercent;
-                percent = yPercent * highxFloat;
-                for (int k = 0; k < channels; ++k) totals[k] += at(highxInt, lowyInt, k) * percent;
-
-                yPercent = highyFloat;
-                percent = yPercent * (1 - lowxFloat);
-                for (int k = 0; k < channels; ++k) totals[k] += at(lowxInt, highyInt, k) * percent;
-                for (int l = lowxInt + 1; l < highxInt; ++l)
-                    for (int k = 0; k < channels; ++k) totals[k] += at(l, highyInt, k) * yPercent;
-                percent = yPercent * highxFloat;
-                for (int k = 0; k < channels; ++k) totals[k] += at(highxInt, highyInt, k) * percent;
-
+                // First row, last row, then the first and last columns between.
+                addRow(lowyInt, 1 - lowyFloat);
+                addRow(highyInt, highyFloat);
                 for (int m = lowyInt + 1; m < highyInt; ++m)
                     for (int k = 0; k < channels; ++k)
                         totals[k] += at(lowxInt, m, k) * (1 - lowxFloat) + at(highxInt, m, k) * highxFloat;
             } else if (highyInt > lowyInt) {
+                // One column, partly covered.
                 const float xPercent = highxFloat - lowxFloat;
-                float percent = (1 - lowyFloat) * xPercent;
-                for (int k = 0; k < channels; ++k) totals[k] += at(lowxInt, lowyInt, k) * percent;
-                for (int m = lowyInt + 1; m < highyInt; ++m)
-                    for (int k = 0; k < channels; ++k) totals[k] += at(lowxInt, m, k) * xPercent;
-                percent = xPercent * highyFloat;
-                for (int k = 0; k < channels; ++k) totals[k] += at(lowxInt, highyInt, k) * percent;
+                add(lowxInt, lowyInt, (1 - lowyFloat) * xPercent);
+                for (int m = lowyInt + 1; m < highyInt; ++m) add(lowxInt, m, xPercent);
+                add(lowxInt, highyInt, xPercent * highyFloat);
             } else if (highxInt > lowxInt) {
-                const float yPercent = highyFloat - lowyFloat;
-                float percent = (1 - lowxFloat) * yPercent;
-                for (int k = 0; k < channels; ++k) totals[k] += at(lowxInt, lowyInt, k) * percent;
-                for (int l = lowxInt + 1; l < highxInt; ++l)
-                    for (int k = 0; k < channels; ++k) totals[k] += at(l, lowyInt, k) * yPercent;
-                percent = yPercent * highxFloat;
-                for (int k = 0; k < channels; ++k) totals[k] += at(highxInt, lowyInt, k) * percent;
+                addRow(lowyInt, highyFloat - lowyFloat);  // one row, partly covered
             } else {
-                const float percent = (highyFloat - lowyFloat) * (highxFloat - lowxFloat);
-                for (int k = 0; k < channels; ++k) totals[k] += at(lowxInt, lowyInt, k) * percent;
+                add(lowxInt, lowyInt, (highyFloat - lowyFloat) * (highxFloat - lowxFloat));
             }
 
             // The pixels wholly inside the box.

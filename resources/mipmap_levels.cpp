@@ -62,6 +62,27 @@ void Halve(const Rows& in, int channels, uint8_t* out) {
     }
 }
 
+// One side of an output pixel's box in the input, in whole pixels and a
+// fraction, stepped as GLU steps it: the fraction carries only past 1, so an
+// edge may sit at a fraction of exactly 1.
+struct BoxSide {
+    BoxSide(int stepInt, float stepFloat) : highInt(stepInt), highFloat(stepFloat) {}
+    void Advance(int stepInt, float stepFloat) {
+        lowInt = highInt;
+        lowFloat = highFloat;
+        highInt += stepInt;
+        highFloat += stepFloat;
+        if (highFloat > 1) {
+            highFloat -= 1.0;
+            highInt++;
+        }
+    }
+    int lowInt = 0;
+    float lowFloat = 0;
+    int highInt;
+    float highFloat;
+};
+
 // GLU's area-sampling rescale for unsigned bytes, step for step: the box of
 // each output pixel walks the input in single precision, partly covered edge
 // pixels weighted by their cover. Its last column may end exactly on the
@@ -84,16 +105,10 @@ void Rescale(const Rows& in, int channels, int32_t widthOut, int32_t heightOut, 
     const float convxFloat = convx - convxInt;
     const float area = convx * convy;
 
-    int lowyInt = 0;
-    float lowyFloat = 0;
-    int highyInt = convyInt;
-    float highyFloat = convyFloat;
+    BoxSide boxY(convyInt, convyFloat);
     for (int32_t i = 0; i < heightOut; ++i) {
-        if (highyInt >= in.height) highyInt = in.height - 1;
-        int lowxInt = 0;
-        float lowxFloat = 0;
-        int highxInt = convxInt;
-        float highxFloat = convxFloat;
+        if (boxY.highInt >= in.height) boxY.highInt = in.height - 1;
+        BoxSide boxX(convxInt, convxFloat);
         for (int32_t j = 0; j < widthOut; ++j) {
             float totals[4] = {0, 0, 0, 0};
             auto add = [&](int32_t x, int32_t y, float weight) {
@@ -101,52 +116,39 @@ void Rescale(const Rows& in, int channels, int32_t widthOut, int32_t heightOut, 
             };
             // One row of the box: its partly covered ends and the pixels between.
             auto addRow = [&](int32_t y, float yWeight) {
-                add(lowxInt, y, yWeight * (1 - lowxFloat));
-                for (int l = lowxInt + 1; l < highxInt; ++l) add(l, y, yWeight);
-                add(highxInt, y, yWeight * highxFloat);
+                add(boxX.lowInt, y, yWeight * (1 - boxX.lowFloat));
+                for (int l = boxX.lowInt + 1; l < boxX.highInt; ++l) add(l, y, yWeight);
+                add(boxX.highInt, y, yWeight * boxX.highFloat);
             };
-            if (highyInt > lowyInt && highxInt > lowxInt) {
+            if (boxY.highInt > boxY.lowInt && boxX.highInt > boxX.lowInt) {
                 // First row, last row, then the first and last columns between.
-                addRow(lowyInt, 1 - lowyFloat);
-                addRow(highyInt, highyFloat);
-                for (int m = lowyInt + 1; m < highyInt; ++m)
+                addRow(boxY.lowInt, 1 - boxY.lowFloat);
+                addRow(boxY.highInt, boxY.highFloat);
+                for (int m = boxY.lowInt + 1; m < boxY.highInt; ++m)
                     for (int k = 0; k < channels; ++k)
-                        totals[k] += at(lowxInt, m, k) * (1 - lowxFloat) + at(highxInt, m, k) * highxFloat;
-            } else if (highyInt > lowyInt) {
+                        totals[k] += at(boxX.lowInt, m, k) * (1 - boxX.lowFloat) +
+                                     at(boxX.highInt, m, k) * boxX.highFloat;
+            } else if (boxY.highInt > boxY.lowInt) {
                 // One column, partly covered.
-                const float xPercent = highxFloat - lowxFloat;
-                add(lowxInt, lowyInt, (1 - lowyFloat) * xPercent);
-                for (int m = lowyInt + 1; m < highyInt; ++m) add(lowxInt, m, xPercent);
-                add(lowxInt, highyInt, xPercent * highyFloat);
-            } else if (highxInt > lowxInt) {
-                addRow(lowyInt, highyFloat - lowyFloat);  // one row, partly covered
+                const float xPercent = boxX.highFloat - boxX.lowFloat;
+                add(boxX.lowInt, boxY.lowInt, (1 - boxY.lowFloat) * xPercent);
+                for (int m = boxY.lowInt + 1; m < boxY.highInt; ++m) add(boxX.lowInt, m, xPercent);
+                add(boxX.lowInt, boxY.highInt, xPercent * boxY.highFloat);
+            } else if (boxX.highInt > boxX.lowInt) {
+                addRow(boxY.lowInt, boxY.highFloat - boxY.lowFloat);  // one row, partly covered
             } else {
-                add(lowxInt, lowyInt, (highyFloat - lowyFloat) * (highxFloat - lowxFloat));
+                add(boxX.lowInt, boxY.lowInt, (boxY.highFloat - boxY.lowFloat) * (boxX.highFloat - boxX.lowFloat));
             }
 
             // The pixels wholly inside the box.
-            for (int m = lowyInt + 1; m < highyInt; ++m)
-                for (int l = lowxInt + 1; l < highxInt; ++l)
+            for (int m = boxY.lowInt + 1; m < boxY.highInt; ++m)
+                for (int l = boxX.lowInt + 1; l < boxX.highInt; ++l)
                     for (int k = 0; k < channels; ++k) totals[k] += at(l, m, k);
 
             for (int k = 0; k < channels; ++k) *out++ = static_cast<uint8_t>(totals[k] / area);
-            lowxInt = highxInt;
-            lowxFloat = highxFloat;
-            highxInt += convxInt;
-            highxFloat += convxFloat;
-            if (highxFloat > 1) {
-                highxFloat -= 1.0;
-                highxInt++;
-            }
+            boxX.Advance(convxInt, convxFloat);
         }
-        lowyInt = highyInt;
-        lowyFloat = highyFloat;
-        highyInt += convyInt;
-        highyFloat += convyFloat;
-        if (highyFloat > 1) {
-            highyFloat -= 1.0;
-            highyInt++;
-        }
+        boxY.Advance(convyInt, convyFloat);
     }
 }
 

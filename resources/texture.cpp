@@ -55,7 +55,8 @@ bool Texture::Load(const MemoryFile* file) {
     if (!Decode(file)) return false;
     glBindTexture(GL_TEXTURE_2D, glName);
     SetFilters();
-    const MipmapSize uploaded = UploadMipmaps(MipmapSource{pixels, bitmap->bytes.size(), width, height, bitmap->pitch, 3});
+    const MipmapSize uploaded =
+        UploadMipmaps(MipmapSource{pixels, bitmap->bytes.size(), width, height, bitmap->pitch, 3});
     uploadedWidth = uploaded.width;
     uploadedHeight = uploaded.height;
     return true;

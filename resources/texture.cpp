@@ -1,7 +1,6 @@
 #include "resources/texture.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cstdio>
 #include <vector>
@@ -11,12 +10,9 @@
 #else
 #include "resources/freeimage_picture.h"
 #endif
+#include "resources/mipmap_upload.h"
 #include "system/log/debug_system.h"
 #include "vfs/memory_file.h"
-
-#ifndef GL_BGR_EXT
-#define GL_BGR_EXT 0x80E0
-#endif
 
 namespace {
 
@@ -33,16 +29,6 @@ std::unique_ptr<Picture> DecodePicture(const MemoryFile& file, uint64_t maxPixel
 void SetFilters() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-}
-
-// The size GLU gave level 0 of the bound texture.
-void ReadUploadedSize(Texture& texture) {
-    GLint width = 0;
-    GLint height = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    texture.uploadedWidth = width;
-    texture.uploadedHeight = height;
 }
 
 }  // namespace
@@ -69,9 +55,10 @@ bool Texture::Load(const MemoryFile* file) {
     if (!Decode(file)) return false;
     glBindTexture(GL_TEXTURE_2D, glName);
     SetFilters();
-    // Picture rows are padded to 4 bytes, GL's default unpack alignment.
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, width, height, GL_BGR_EXT, GL_UNSIGNED_BYTE, pixels);
-    ReadUploadedSize(*this);
+    const MipmapSize uploaded =
+        UploadMipmaps(MipmapSource{pixels, bitmap->bytes.size(), width, height, bitmap->pitch, 3});
+    uploadedWidth = uploaded.width;
+    uploadedHeight = uploaded.height;
     return true;
 }
 
@@ -94,8 +81,10 @@ void Texture::CombineAlpha(Texture* color) {
     }
     glBindTexture(GL_TEXTURE_2D, color->glName);
     SetFilters();
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    ReadUploadedSize(*color);
+    const MipmapSize uploaded =
+        UploadMipmaps(MipmapSource{rgba.data(), rgba.size(), width, height, static_cast<uint32_t>(width) * 4, 4});
+    color->uploadedWidth = uploaded.width;
+    color->uploadedHeight = uploaded.height;
     combined = true;
     color->combined = true;
 }

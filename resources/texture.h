@@ -44,9 +44,9 @@ public:
     uint32_t glName = 0;
     int32_t width = 0;
     int32_t height = 0;
-    // Level 0 as uploaded under glName: GLU rescales sides that are not
-    // powers of two (200 and 384 pixels may become 256 and 512), so this,
-    // not the picture's size, bounds what may be copied into the texture.
+    // Level 0 as uploaded under glName: the mipmap builder rescales sides that
+    // are not powers of two (200 and 384 pixels may become 256 and 512), so
+    // this, not the picture's size, bounds what may be copied into the texture.
     // 0 until an upload.
     int32_t uploadedWidth = 0;
     int32_t uploadedHeight = 0;

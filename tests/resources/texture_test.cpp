@@ -361,7 +361,7 @@ TEST(Texture, CombineAlphaRefusesMismatchedSizes) {
     GLint format = 0;
     glBindTexture(GL_TEXTURE_2D, color.glName);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
-    EXPECT_EQ(format, 3) << "the colour texture keeps its own picture";
+    EXPECT_EQ(format, GL_RGB) << "the colour texture keeps its own picture";
 }
 
 TEST(MemoryFileIO, ReadsOnlyInsideTheContent) {

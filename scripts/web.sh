@@ -51,7 +51,9 @@ install_packages() {
 # installs the JavaScript modules emscripten's tools load (acorn and others).
 set_node_path() {
     local acorn
-    acorn=$(dpkg -L node-acorn | grep -m1 '/acorn$')
+    # awk reads the whole list: grep -m1 would stop dpkg with SIGPIPE, which
+    # pipefail makes a failure whenever dpkg had more to write.
+    acorn=$(dpkg -L node-acorn | awk '/\/acorn$/ && !found {print; found = 1}')
     export NODE_PATH=${acorn%/acorn}
 }
 

@@ -12,7 +12,9 @@
 #   bash tests/web/libs_check.sh [MODULE...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-eval "$(bash "$root/scripts/web.sh" --libs)"
+# Through a variable, so a failing web.sh stops the check (eval "$(...)" would not).
+libs=$(bash "$root/scripts/web.sh" --libs)
+eval "$libs"
 work=$(mktemp -d "${TMPDIR:-/tmp}/roroz-libs-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 

@@ -10,7 +10,8 @@
 #                                built with em++ need (NODE_PATH) and the
 #                                libraries' folders (ROROZ_WEB_LIBOPENMPT,
 #                                ROROZ_WEB_BZIP2, ROROZ_WEB_TINYXML2,
-#                                ROROZ_WEB_SDL2)
+#                                ROROZ_WEB_SDL2, ROROZ_WEB_SNDFILE,
+#                                ROROZ_WEB_JPEG)
 #
 #   ROROZ_WEB_CACHE  the cache (default ${XDG_CACHE_HOME:-$HOME/.cache}/roroz-web)
 #   ROROZ_WEB_JOBS   parallel compiles (default 2)

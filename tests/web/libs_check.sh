@@ -8,6 +8,10 @@
 #   bzip2_probe     those modules packed by bzip2 -9 and -1
 #   tinyxml2_probe  a sync editor document written here
 #   sdl2_probe      SDL's version and 500 user events through its queue
+#   sndfile_probe   WAV files (8-, 16-, 24-, 32-bit, float, ADPCM; mono and
+#                   stereo) read from memory as float frames
+#   jpeg_probe      JPEG files (baseline 4:2:0, 4:2:2, 4:4:4, progressive,
+#                   grey, restart markers) decoded as the engine does
 #
 #   bash tests/web/libs_check.sh [MODULE...]
 set -euo pipefail
@@ -59,6 +63,8 @@ probe tinyxml2 $(pkg-config --cflags --libs tinyxml2) -- \
 # shellcheck disable=SC2046
 probe sdl2 $(pkg-config --cflags --libs sdl2) -- \
     -I"$ROROZ_WEB_SDL2/include/SDL2" "$ROROZ_WEB_SDL2/lib/libSDL2.a"
+probe sndfile -lsndfile -- -I"$ROROZ_WEB_SNDFILE/include" "$ROROZ_WEB_SNDFILE/lib/libsndfile.a"
+probe jpeg -ljpeg -- -I"$ROROZ_WEB_JPEG/include" "$ROROZ_WEB_JPEG/lib/libjpeg.a"
 
 low g++ -O2 -std=c++20 -I"$root/tests/sound" "$root/tests/web/write_test_modules.cpp" \
     "$root/tests/sound/sound_fixtures.cpp" -lsndfile -o "$work/write_test_modules"
@@ -97,4 +103,22 @@ doc=$work/sync.rocket
 } >"$doc"
 compare tinyxml2 "$doc"
 compare sdl2 500
+
+# Sound files and pictures written by the native libraries.
+low g++ -O2 -std=c++20 -I"$root/tests/sound" "$root/tests/web/write_test_samples.cpp" \
+    "$root/tests/sound/sound_fixtures.cpp" -lsndfile -o "$work/write_test_samples"
+mkdir "$work/samples"
+mapfile -t samples < <("$work/write_test_samples" "$work/samples")
+[ "${#samples[@]}" -gt 0 ] || { echo "write_test_samples wrote nothing"; exit 1; }
+for sample in "${samples[@]}"; do
+    compare sndfile "$sample"
+done
+
+low g++ -O2 -std=c++20 "$root/tests/web/write_test_jpegs.cpp" -ljpeg -o "$work/write_test_jpegs"
+mkdir "$work/jpegs"
+mapfile -t jpegs < <("$work/write_test_jpegs" "$work/jpegs")
+[ "${#jpegs[@]}" -gt 0 ] || { echo "write_test_jpegs wrote nothing"; exit 1; }
+for jpeg in "${jpegs[@]}"; do
+    compare jpeg "$jpeg"
+done
 exit "$status"

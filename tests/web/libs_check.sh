@@ -104,21 +104,22 @@ doc=$work/sync.rocket
 compare tinyxml2 "$doc"
 compare sdl2 500
 
-# Sound files and pictures written by the native libraries.
-low g++ -O2 -std=c++20 -I"$root/tests/sound" "$root/tests/web/write_test_samples.cpp" \
-    "$root/tests/sound/sound_fixtures.cpp" -lsndfile -o "$work/write_test_samples"
-mkdir "$work/samples"
-mapfile -t samples < <("$work/write_test_samples" "$work/samples")
-[ "${#samples[@]}" -gt 0 ] || { echo "write_test_samples wrote nothing"; exit 1; }
-for sample in "${samples[@]}"; do
-    compare sndfile "$sample"
-done
+# generated WRITER PROBE FLAGS...: builds tests/web/WRITER.cpp natively with
+# FLAGS, runs it into a folder of its own and compares probe PROBE on each
+# file it wrote (it prints their paths).
+generated() {
+    local writer=$1 name=$2 listed files file
+    shift 2
+    low g++ -O2 -std=c++20 "$root/tests/web/$writer.cpp" "$@" -o "$work/$writer"
+    mkdir "$work/$writer.out"
+    listed=$("$work/$writer" "$work/$writer.out") || { echo "$writer failed"; status=1; return; }
+    mapfile -t files <<<"$listed"
+    for file in "${files[@]}"; do
+        compare "$name" "$file"
+    done
+}
 
-low g++ -O2 -std=c++20 "$root/tests/web/write_test_jpegs.cpp" -ljpeg -o "$work/write_test_jpegs"
-mkdir "$work/jpegs"
-mapfile -t jpegs < <("$work/write_test_jpegs" "$work/jpegs")
-[ "${#jpegs[@]}" -gt 0 ] || { echo "write_test_jpegs wrote nothing"; exit 1; }
-for jpeg in "${jpegs[@]}"; do
-    compare jpeg "$jpeg"
-done
+# Sound files and pictures written by the native libraries.
+generated write_test_samples sndfile -I"$root/tests/sound" "$root/tests/sound/sound_fixtures.cpp" -lsndfile
+generated write_test_jpegs jpeg -ljpeg
 exit "$status"

@@ -240,7 +240,7 @@ build_sndfile() {
 
 # libjpeg-turbo (the JPEG pictures) with the libjpeg 6.2 API: static, in
 # plain C (its SIMD code is x86 and Arm assembly). Its install would want the
-# programs as well, so only the library is built and Debian's headers copied.
+# programs as well, so only the library is built and its headers copied.
 jpeg_options=("${emcmake_options[@]}" -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF
               -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DWITH_JPEG7=OFF)
 build_jpeg() {

@@ -10,7 +10,8 @@
 #                                built with em++ need (NODE_PATH) and the
 #                                libraries' folders (ROROZ_WEB_LIBOPENMPT,
 #                                ROROZ_WEB_BZIP2, ROROZ_WEB_TINYXML2,
-#                                ROROZ_WEB_SDL2)
+#                                ROROZ_WEB_SDL2, ROROZ_WEB_SNDFILE,
+#                                ROROZ_WEB_JPEG)
 #
 #   ROROZ_WEB_CACHE  the cache (default ${XDG_CACHE_HOME:-$HOME/.cache}/roroz-web)
 #   ROROZ_WEB_JOBS   parallel compiles (default 2)
@@ -51,7 +52,9 @@ install_packages() {
 # installs the JavaScript modules emscripten's tools load (acorn and others).
 set_node_path() {
     local acorn
-    acorn=$(dpkg -L node-acorn | grep -m1 '/acorn$')
+    # awk reads the whole list: grep -m1 would stop dpkg with SIGPIPE, which
+    # pipefail makes a failure whenever dpkg had more to write.
+    acorn=$(dpkg -L node-acorn | awk '/\/acorn$/ && !found {print; found = 1}')
     export NODE_PATH=${acorn%/acorn}
 }
 
@@ -117,7 +120,8 @@ fetch_source() {
 cached_build() {
     local name=$1 bin=$2 build=$3 recipe=$4 work bin_version src_package src_version
     debian_source "$bin"
-    prefix="$cache/$name-$src_version"
+    # Without the epoch (libjpeg-turbo's "1:"): no colon in the folder's name.
+    prefix="$cache/$name-${src_version#*:}"
     recipe="$name $src_version: $recipe"
     if [ "$(cat "$prefix/recipe" 2>/dev/null)" = "$recipe" ]; then
         return
@@ -213,6 +217,40 @@ build_sdl2() {
     cmake --install "$scratch/build" >&2
 }
 
+# The CMake builds' configure checks run their test programs (type sizes
+# among them) under node; the machine's node cannot load the .wasm file
+# beside the program with its own fetch, and a check that fails to run
+# gives a wrong answer (libjpeg-turbo then finds a 9-byte size_t).
+emcmake_options=("-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch")
+
+# libsndfile (the demo's WAV samples, read from memory): static, without the
+# external codec libraries (no WebAssembly build of them here), so FLAC,
+# Ogg/Vorbis, Opus and MP3 files do not open; WAV, AIFF, AU and the other
+# formats libsndfile reads itself do. No programs, tests or examples.
+sndfile_options=("${emcmake_options[@]}" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DENABLE_EXTERNAL_LIBS=OFF -DENABLE_MPEG=OFF
+                 -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_REGTEST=OFF
+                 -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF -DENABLE_PACKAGE_CONFIG=OFF)
+build_sndfile() {
+    local stage=$1 scratch=$2
+    low emcmake cmake -S . -B "$scratch/build" -G Ninja "${sndfile_options[@]}" -DCMAKE_INSTALL_PREFIX="$stage" >&2
+    low cmake --build "$scratch/build" -j "$jobs" >&2
+    cmake --install "$scratch/build" >&2
+    rm -rf "$stage/share"  # its documentation
+}
+
+# libjpeg-turbo (the JPEG pictures) with the libjpeg 6.2 API: static, in
+# plain C (its SIMD code is x86 and Arm assembly). Its install would want the
+# programs as well, so only the library is built and its headers copied.
+jpeg_options=("${emcmake_options[@]}" -DCMAKE_BUILD_TYPE=Release -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF
+              -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DWITH_JPEG7=OFF)
+build_jpeg() {
+    local stage=$1 scratch=$2
+    low emcmake cmake -S . -B "$scratch/build" -G Ninja "${jpeg_options[@]}" >&2
+    low cmake --build "$scratch/build" -j "$jobs" --target jpeg-static >&2
+    cp "$scratch/build/libjpeg.a" "$stage/lib/"
+    cp jpeglib.h jerror.h jmorecfg.h "$scratch/build/jconfig.h" "$stage/include/"
+}
+
 case "${1:-}" in
     --libs) ;;
     *) echo "usage: bash scripts/web.sh --libs (the rest of the web build is to come)" >&2; exit 2 ;;
@@ -228,3 +266,7 @@ cached_build tinyxml2 libtinyxml2-dev build_tinyxml2 "${web_cflags[*]} -std=c++1
 echo "export ROROZ_WEB_TINYXML2=$(printf %q "$prefix")"
 cached_build sdl2 libsdl2-dev build_sdl2 "${sdl2_options[*]}" >&2
 echo "export ROROZ_WEB_SDL2=$(printf %q "$prefix")"
+cached_build sndfile libsndfile1-dev build_sndfile "${sndfile_options[*]}" >&2
+echo "export ROROZ_WEB_SNDFILE=$(printf %q "$prefix")"
+cached_build jpeg libjpeg62-turbo-dev build_jpeg "${jpeg_options[*]}" >&2
+echo "export ROROZ_WEB_JPEG=$(printf %q "$prefix")"

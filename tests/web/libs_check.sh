@@ -8,11 +8,17 @@
 #   bzip2_probe     those modules packed by bzip2 -9 and -1
 #   tinyxml2_probe  a sync editor document written here
 #   sdl2_probe      SDL's version and 500 user events through its queue
+#   sndfile_probe   WAV files (8-, 16-, 24-, 32-bit, float, ADPCM; mono and
+#                   stereo) read from memory as float frames
+#   jpeg_probe      JPEG files (baseline 4:2:0, 4:2:2, 4:4:4, progressive,
+#                   grey, restart markers) decoded as the engine does
 #
 #   bash tests/web/libs_check.sh [MODULE...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-eval "$(bash "$root/scripts/web.sh" --libs)"
+# Through a variable, so a failing web.sh stops the check (eval "$(...)" would not).
+libs=$(bash "$root/scripts/web.sh" --libs)
+eval "$libs"
 work=$(mktemp -d "${TMPDIR:-/tmp}/roroz-libs-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -57,6 +63,8 @@ probe tinyxml2 $(pkg-config --cflags --libs tinyxml2) -- \
 # shellcheck disable=SC2046
 probe sdl2 $(pkg-config --cflags --libs sdl2) -- \
     -I"$ROROZ_WEB_SDL2/include/SDL2" "$ROROZ_WEB_SDL2/lib/libSDL2.a"
+probe sndfile -lsndfile -- -I"$ROROZ_WEB_SNDFILE/include" "$ROROZ_WEB_SNDFILE/lib/libsndfile.a"
+probe jpeg -ljpeg -- -I"$ROROZ_WEB_JPEG/include" "$ROROZ_WEB_JPEG/lib/libjpeg.a"
 
 low g++ -O2 -std=c++20 -I"$root/tests/sound" "$root/tests/web/write_test_modules.cpp" \
     "$root/tests/sound/sound_fixtures.cpp" -lsndfile -o "$work/write_test_modules"
@@ -95,4 +103,23 @@ doc=$work/sync.rocket
 } >"$doc"
 compare tinyxml2 "$doc"
 compare sdl2 500
+
+# generated WRITER PROBE FLAGS...: builds tests/web/WRITER.cpp natively with
+# FLAGS, runs it into a folder of its own and compares probe PROBE on each
+# file it wrote (it prints their paths).
+generated() {
+    local writer=$1 name=$2 listed files file
+    shift 2
+    low g++ -O2 -std=c++20 "$root/tests/web/$writer.cpp" "$@" -o "$work/$writer"
+    mkdir "$work/$writer.out"
+    listed=$("$work/$writer" "$work/$writer.out") || { echo "$writer failed"; status=1; return; }
+    mapfile -t files <<<"$listed"
+    for file in "${files[@]}"; do
+        compare "$name" "$file"
+    done
+}
+
+# Sound files and pictures written by the native libraries.
+generated write_test_samples sndfile -I"$root/tests/sound" "$root/tests/sound/sound_fixtures.cpp" -lsndfile
+generated write_test_jpegs jpeg -ljpeg
 exit "$status"

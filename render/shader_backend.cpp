@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "resources/texture_binding.h"
+
 namespace {
 
 // The light the scene ambient gives every lit face: the GL default light
@@ -144,7 +146,7 @@ void ShaderBackend::SetTexturing(bool on) { surface_.texturing = on; }
 void ShaderBackend::BindTexture(uint32_t glName) {
     surface_.texture = glName;
     // Bound at once too, for the texture calls that follow (a frame copy).
-    if (!recording_) glBindTexture(GL_TEXTURE_2D, glName);
+    if (!recording_) BindTexture2D(glName);
 }
 
 void ShaderBackend::SetBlending(bool on) { surface_.blending = on; }
@@ -228,7 +230,7 @@ void ShaderBackend::DrawBuffer(uint32_t buffer, int first, int count) {
     glUniform1i(p.texturing, textured);
     glUniform1i(p.alphaTest, s.alphaTest);
     glUniform1i(p.texture, 0);
-    if (textured) glBindTexture(GL_TEXTURE_2D, s.texture);
+    if (textured) BindTexture2D(s.texture);
 
     Toggle(GL_BLEND, s.blending);
     if (s.blending) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -11,6 +11,7 @@
 #include "resources/freeimage_picture.h"
 #endif
 #include "resources/mipmap_upload.h"
+#include "resources/texture_binding.h"
 #include "system/log/debug_system.h"
 #include "vfs/memory_file.h"
 
@@ -53,7 +54,7 @@ bool Texture::Decode(const MemoryFile* file, uint64_t maxPixels) {
 
 bool Texture::Load(const MemoryFile* file) {
     if (!Decode(file)) return false;
-    glBindTexture(GL_TEXTURE_2D, glName);
+    BindTexture2D(glName);
     SetFilters();
     const MipmapSize uploaded =
         UploadMipmaps(MipmapSource{pixels, bitmap->bytes.size(), width, height, bitmap->pitch, 3});
@@ -79,7 +80,7 @@ void Texture::CombineAlpha(Texture* color) {
             out[3] = static_cast<uint8_t>((t[0] + t[1] + t[2]) / 3);
         }
     }
-    glBindTexture(GL_TEXTURE_2D, color->glName);
+    BindTexture2D(color->glName);
     SetFilters();
     const MipmapSize uploaded =
         UploadMipmaps(MipmapSource{rgba.data(), rgba.size(), width, height, static_cast<uint32_t>(width) * 4, 4});

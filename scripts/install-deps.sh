@@ -16,6 +16,9 @@ packages=(
   # The linker the build prefers (much faster than the system one).
   mold
   clang libclang-rt-14-dev
+  # The web build's tests drive headless Chromium (scripts/web.sh installs
+  # the WebAssembly toolchain itself).
+  chromium chromium-driver python3-selenium python3-pil
 )
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 "${sudo[@]}" apt-get update

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the demo for web browsers (WebAssembly, emscripten).
 #
-# So far this installs the toolchain and builds the libraries Debian has no
-# WebAssembly package of, into a cache outside the clone keyed by each
-# library's version: a second run reuses it, a fresh machine builds it from
-# the Debian source package.
+# Installs the toolchain, builds the libraries Debian has no WebAssembly
+# package of into a cache outside the clone keyed by each library's version
+# (a second run reuses it, a fresh machine builds it from the Debian source
+# package), then the engine, and writes the site build-web/.
 #
+#   bash scripts/web.sh [--native DIR]   build-web/ (see the usage below)
 #   bash scripts/web.sh --libs   prints, for eval, the environment programs
 #                                built with em++ need (NODE_PATH) and the
 #                                libraries' folders (ROROZ_WEB_LIBOPENMPT,
@@ -251,22 +252,77 @@ build_jpeg() {
     cp jpeglib.h jerror.h jmorecfg.h "$scratch/build/jconfig.h" "$stage/include/"
 }
 
-case "${1:-}" in
-    --libs) ;;
-    *) echo "usage: bash scripts/web.sh --libs (the rest of the web build is to come)" >&2; exit 2 ;;
-esac
-install_packages
-set_node_path
-echo "export NODE_PATH=$(printf %q "$NODE_PATH")"
-cached_build libopenmpt libopenmpt-dev build_libopenmpt "${openmpt_flags[*]}; C++: ${openmpt_cxxflags[*]}" >&2
-echo "export ROROZ_WEB_LIBOPENMPT=$(printf %q "$prefix")"
-cached_build bzip2 libbz2-dev build_bzip2 "${web_cflags[*]} -D_FILE_OFFSET_BITS=64" >&2
-echo "export ROROZ_WEB_BZIP2=$(printf %q "$prefix")"
-cached_build tinyxml2 libtinyxml2-dev build_tinyxml2 "${web_cflags[*]} -std=c++17" >&2
-echo "export ROROZ_WEB_TINYXML2=$(printf %q "$prefix")"
-cached_build sdl2 libsdl2-dev build_sdl2 "${sdl2_options[*]}" >&2
-echo "export ROROZ_WEB_SDL2=$(printf %q "$prefix")"
-cached_build sndfile libsndfile1-dev build_sndfile "${sndfile_options[*]}" >&2
-echo "export ROROZ_WEB_SNDFILE=$(printf %q "$prefix")"
-cached_build jpeg libjpeg62-turbo-dev build_jpeg "${jpeg_options[*]}" >&2
-echo "export ROROZ_WEB_JPEG=$(printf %q "$prefix")"
+usage="usage: bash scripts/web.sh [--native DIR] | --libs
+  (no option)   builds the demo for web browsers into build-web/: index.html,
+                roroz.js, roroz.wasm and the data files A.DAT, fast/A.DAT and
+                sync/A.DAT (made by the native build in DIR, default build/,
+                configured and built here unless --native names one)
+  --libs        prints, for eval, NODE_PATH and the ROROZ_WEB_* library folders"
+mode=site
+native=
+while [ $# -gt 0 ]; do
+    case $1 in
+        --libs) mode=libs ;;
+        --native) [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }; native=$2; shift ;;
+        -h|--help) echo "$usage"; exit 0 ;;
+        *) echo "$usage" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+# Each library's folder, exported here and printed for eval.
+publish() {
+    export "$1=$2"
+    echo "export $1=$(printf %q "$2")"
+}
+libraries() {
+    install_packages
+    set_node_path
+    echo "export NODE_PATH=$(printf %q "$NODE_PATH")"
+    cached_build libopenmpt libopenmpt-dev build_libopenmpt "${openmpt_flags[*]}; C++: ${openmpt_cxxflags[*]}" >&2
+    publish ROROZ_WEB_LIBOPENMPT "$prefix"
+    cached_build bzip2 libbz2-dev build_bzip2 "${web_cflags[*]} -D_FILE_OFFSET_BITS=64" >&2
+    publish ROROZ_WEB_BZIP2 "$prefix"
+    cached_build tinyxml2 libtinyxml2-dev build_tinyxml2 "${web_cflags[*]} -std=c++17" >&2
+    publish ROROZ_WEB_TINYXML2 "$prefix"
+    cached_build sdl2 libsdl2-dev build_sdl2 "${sdl2_options[*]}" >&2
+    publish ROROZ_WEB_SDL2 "$prefix"
+    cached_build sndfile libsndfile1-dev build_sndfile "${sndfile_options[*]}" >&2
+    publish ROROZ_WEB_SNDFILE "$prefix"
+    cached_build jpeg libjpeg62-turbo-dev build_jpeg "${jpeg_options[*]}" >&2
+    publish ROROZ_WEB_JPEG "$prefix"
+}
+
+if [ "$mode" = libs ]; then
+    libraries
+    exit 0
+fi
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+started=$SECONDS
+libraries >/dev/null
+echo "web.sh: libraries ready after $((SECONDS - started)) s" >&2
+
+# The data files come from the native content generator.
+if [ -z "$native" ]; then
+    native=build
+    bash scripts/install-deps.sh
+    cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DROROZ_BUILD_TESTS=OFF -DROROZ_BUILD_BENCH=OFF >&2
+fi
+cmake --build "$native" -j "$jobs" --target demo_data demo_data_fast demo_data_sync >&2
+
+# The engine and the demo, with the libraries above (cmake/RorozWeb.cmake).
+low emcmake cmake -S . -B build-web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release "${emcmake_options[@]}" >&2
+low cmake --build build-web-cmake -j "$jobs" --target roroz >&2
+
+# The site, put in place whole.
+rm -rf build-web.part
+mkdir -p build-web.part/fast build-web.part/sync
+cp app/web/index.html build-web-cmake/roroz.js build-web-cmake/roroz.wasm build-web.part/
+cp "$native/A.DAT" build-web.part/
+cp "$native/fast/A.DAT" build-web.part/fast/
+cp "$native/sync/A.DAT" build-web.part/sync/
+rm -rf build-web
+mv build-web.part build-web
+echo "web.sh: build-web/ ready after $((SECONDS - started)) s; serve it with python3 -m http.server -d build-web" >&2

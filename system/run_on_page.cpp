@@ -24,8 +24,9 @@ int System::Run(MainRoutine main, CleanupRoutine cleanup) {
     SetFixedGlState();
     overlayFont.Create(this, "Arial");
     mainRoutine(&RunFlags);
-    platform::DeleteGLContext(glContext);
-    glContext = nullptr;
+    // The context stays with the page: WebGL calls without one throw, and
+    // the cleanup and the System's shutdown still delete buffers and
+    // textures.
     if (cleanupRoutine) cleanupRoutine();
     RunFlags.store(RenderDone | CloseRequested);
     return 0;

@@ -1,0 +1,215 @@
+#!/usr/bin/python3
+"""The web build in headless Chromium against the native build.
+
+Serves the web build's folder on the loopback address, opens its page in
+headless Chromium (SwiftShader's WebGL) on a fixed frame time
+(?fps=30&stop=K) and compares the canvas with roroz-capture's frame K of
+the same data file, the page's offline mix with roroz-capture's sound, and
+checks what the page says about a data file it cannot fetch.
+
+    browser_test.py SITE CAPTURE WORK
+
+SITE is build-web/ (index.html, roroz.js, roroz.wasm and the data files),
+CAPTURE the native roroz-capture program, WORK a scratch folder (the
+pictures of a failed comparison are left there). Exit code 0 when every
+check passed.
+"""
+
+import base64
+import functools
+import http.server
+import io
+import os
+import struct
+import subprocess
+import sys
+import threading
+import time
+
+from PIL import Image
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+
+FPS = 30
+MEAN_LIMIT = 4.0  # of 255, per channel
+MIX_FRAMES = 60   # two seconds of sound at 30 frames a second
+# The fast demo's phases at 30 frames a second: the title, a flicker phase,
+# the cube scene, the scenes B1 and B3, the credits.
+FAST_FRAMES = [("title", 30), ("flicker", 120), ("cube scene", 170), ("scene B1", 320), ("scene B3", 600),
+               ("credits", 1000)]
+SYNC_FRAME = 400  # the sync demo in its cube part, with its tracks keyed
+MISSING_TEXT = "Data not present error, maybe error in file."
+PAGE_TIMEOUT = 300  # seconds for one page to reach its frame
+
+failures = []
+
+
+def check(condition, text):
+    print(("ok    " if condition else "FAIL  ") + text, flush=True)
+    if not condition:
+        failures.append(text)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
+                      ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(site):
+    handler = functools.partial(QuietHandler, directory=site)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, "http://127.0.0.1:%d/" % server.server_address[1]
+
+
+def browser():
+    options = Options()
+    for flag in ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+                 "--autoplay-policy=no-user-gesture-required", "--no-sandbox", "--window-size=800,600"]:
+        options.add_argument(flag)
+    options.binary_location = "/usr/bin/chromium"
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def capture(program, data, out):
+    """roroz-capture's PNG frames and WAV of a data file, at FPS."""
+    started = time.time()
+    subprocess.run([program, out + "/", "--dat", data, "--fps", str(FPS), "--quiet"], check=True)
+    print("      native capture of %s: %.1f s" % (data, time.time() - started), flush=True)
+
+
+def wait_for_frame(driver, url, frame):
+    """Opens the page on a fixed frame time up to `frame`; its title when it ended."""
+    driver.get(url)
+    deadline = time.time() + PAGE_TIMEOUT
+    while time.time() < deadline:
+        title = driver.title
+        if title.startswith("roroz: frame") or title.startswith("roroz: no frame"):
+            return title
+        time.sleep(0.2)
+    return driver.title
+
+
+def canvas_picture(driver):
+    data = driver.execute_script("return document.getElementById('canvas').toDataURL('image/png')")
+    return Image.open(io.BytesIO(base64.b64decode(data.split(",", 1)[1]))).convert("RGB")
+
+
+def mean_difference(a, b):
+    pa, pb = a.tobytes(), b.tobytes()
+    return sum(abs(x - y) for x, y in zip(pa, pb)) / len(pa)
+
+
+def browser_log(driver):
+    return [e["message"] for e in driver.get_log("browser") if "favicon.ico" not in e["message"]]
+
+
+def compare_frame(driver, base, work, name, dat, frame, reference_dir):
+    started = time.time()
+    title = wait_for_frame(driver, "%sindex.html?dat=%s&fps=%d&stop=%d" % (base, dat, FPS, frame), frame)
+    seconds = time.time() - started
+    if title != "roroz: frame %d" % frame:
+        check(False, "%s: the page ended with the title %r, not at frame %d; its log: %s"
+              % (name, title, frame, browser_log(driver)[-5:]))
+        return
+    shown = canvas_picture(driver)
+    reference = Image.open(os.path.join(reference_dir, "frame_%06d.png" % frame)).convert("RGB")
+    if shown.size != reference.size:
+        check(False, "%s: the canvas is %s, roroz-capture's frame %s" % (name, shown.size, reference.size))
+        return
+    mean = mean_difference(shown, reference)
+    ok = mean <= MEAN_LIMIT
+    if not ok:
+        shown.save(os.path.join(work, "web_%s_%d.png" % (dat.replace("/", "_"), frame)))
+    check(ok, "%s (%s frame %d): mean difference %.3f of 255 (limit %.0f), %.1f s in the browser"
+          % (name, dat, frame, mean, MEAN_LIMIT, seconds))
+
+
+def pcm16(value):
+    clipped = max(-1.0, min(1.0, value))
+    # lrint: to nearest, ties to even, as the native writer rounds.
+    return int(round(clipped * 32767.0))
+
+
+def compare_mix(driver, base, reference_dir):
+    stop = MIX_FRAMES - 1
+    title = wait_for_frame(driver, "%sindex.html?dat=fast/A.DAT&fps=%d&stop=%d" % (base, FPS, stop), stop)
+    if title != "roroz: frame %d" % stop:
+        check(False, "offline mix: the page ended with the title %r" % title)
+        return
+    encoded = driver.execute_script("""
+        const bytes = new Uint8Array(Module.rorozMix.buffer);
+        let text = "";
+        for (let i = 0; i < bytes.length; i += 32768)
+            text += String.fromCharCode.apply(null, bytes.subarray(i, i + 32768));
+        return btoa(text);""")
+    raw = base64.b64decode(encoded)
+    web = struct.unpack("<%df" % (len(raw) // 4), raw)
+    with open(os.path.join(reference_dir, "audio.wav"), "rb") as wav:
+        data = wav.read()
+    rate = struct.unpack("<I", data[24:28])[0]
+    data = data[44:]
+    native = struct.unpack("<%dh" % (len(data) // 2), data)[:len(web)]
+    samples = rate * 2 * MIX_FRAMES // FPS
+    check(len(web) == samples, "offline mix: the page mixed %d samples in %d frames (expected %d)"
+          % (len(web), MIX_FRAMES, samples))
+    differing = [(i, pcm16(w) - n) for i, (w, n) in enumerate(zip(web, native)) if pcm16(w) != n]
+    if differing:
+        print("      differing samples (index, web - native): %s" % differing[:20])
+    differing = len(differing)
+    loud = max((abs(n) for n in native), default=0)
+    check(len(native) == len(web) and differing == 0 and loud > 1000,
+          "offline mix of the first %d s: %d of %d samples differ from roroz-capture's (its peak %d)"
+          % (MIX_FRAMES // FPS, differing, len(web), loud))
+
+
+def check_missing_file(driver, base):
+    driver.get(base + "index.html?dat=missing/A.DAT&autoplay=1")
+    deadline = time.time() + 60
+    text = ""
+    while time.time() < deadline:
+        text = driver.execute_script("return document.getElementById('box').textContent")
+        if text:
+            break
+        time.sleep(0.2)
+    visible = driver.execute_script("return !document.getElementById('cover').classList.contains('hidden')")
+    check(text == MISSING_TEXT and visible, "a data file that cannot be fetched: the page says %r" % text)
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__)
+        return 2
+    site, program, work = (os.path.abspath(a) for a in sys.argv[1:])
+    os.makedirs(work, exist_ok=True)
+    fast_reference = os.path.join(work, "native_fast")
+    sync_reference = os.path.join(work, "native_sync")
+    capture(program, os.path.join(site, "fast", "A.DAT"), fast_reference)
+    capture(program, os.path.join(site, "sync", "A.DAT"), sync_reference)
+
+    server, base = serve(site)
+    driver = browser()
+    try:
+        started = time.time()
+        check_missing_file(driver, base)
+        for name, frame in FAST_FRAMES:
+            compare_frame(driver, base, work, name, "fast/A.DAT", frame, fast_reference)
+        compare_frame(driver, base, work, "sync demo", "sync/A.DAT", SYNC_FRAME, sync_reference)
+        compare_mix(driver, base, fast_reference)
+        print("      browser checks: %.1f s" % (time.time() - started), flush=True)
+    finally:
+        driver.quit()
+        server.shutdown()
+    if failures:
+        print("%d browser check(s) failed" % len(failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

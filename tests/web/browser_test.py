@@ -131,9 +131,11 @@ def compare_frame(driver, base, work, name, dat, frame, reference_dir):
 
 
 def pcm16(value):
+    """A float sample as the native WAV writer stores it: the product taken in
+    single precision, then rounded to nearest, ties to even (lrint)."""
     clipped = max(-1.0, min(1.0, value))
-    # lrint: to nearest, ties to even, as the native writer rounds.
-    return int(round(clipped * 32767.0))
+    product = struct.unpack("<f", struct.pack("<f", clipped * 32767.0))[0]
+    return int(round(product))
 
 
 def compare_mix(driver, base, reference_dir):

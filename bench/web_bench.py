@@ -4,9 +4,11 @@
     web_bench.py SITE [DATA]
 
 Plays SITE/DATA (default fast/A.DAT) in real time from the page's start to
-its end and prints the frames per second the page presented and how long
-the page took from its load to the first frame (the data file's fetch,
-WebAssembly's compile and the demo's load included).
+its end and prints the frames per second the page presented (paced by the
+browser's display frames, 60 a second here) and how long the page took from
+its load to the first frame (the data file's fetch, WebAssembly's compile
+and the demo's load included); then draws as many frames on a fixed frame
+time, unpaced, and prints their rate.
 """
 
 import os
@@ -36,6 +38,15 @@ def main():
             if state:
                 break
             time.sleep(0.5)
+        # The same frames unpaced: on a fixed frame time the page draws the
+        # next frame at once instead of at the browser's next display frame.
+        last = (state[1] - 1) if state else 0
+        started = time.time()
+        if last > 0:
+            driver.get("%sindex.html?dat=%s&fps=30&stop=%d" % (base, data, last))
+            while time.time() < deadline and not driver.title.startswith("roroz: frame"):
+                time.sleep(0.2)
+        unpaced = time.time() - started
     finally:
         driver.quit()
         server.shutdown()
@@ -47,6 +58,8 @@ def main():
     print("web: %d frames in %.1f s: %.1f frames per second (exit code %d)"
           % (frames, seconds, (frames - 1) / seconds if seconds > 0 else 0.0, code))
     print("web: page load to the first frame: %.2f s" % (first / 1000.0))
+    print("web, unpaced (fixed frame time, page load included): %d frames in %.1f s: %.1f frames per second"
+          % (last + 1, unpaced, (last + 1) / unpaced if unpaced > 0 else 0.0))
     return 0
 
 

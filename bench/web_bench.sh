@@ -19,5 +19,7 @@ echo "$native"
 web=$(/usr/bin/python3 "$top/bench/web_bench.py" "$top/build-web" "$data")
 echo "$web"
 native_fps=$(echo "$native" | sed -n 's/.*: \([0-9.]*\) frames per second.*/\1/p')
-web_fps=$(echo "$web" | sed -n 's/.*: \([0-9.]*\) frames per second.*/\1/p' | head -n 1)
-awk -v w="$web_fps" -v n="$native_fps" 'BEGIN { printf "web / native: %.2f (target at least 0.5)\n", w / n }'
+web_fps=$(echo "$web" | sed -n 's/^web: .*: \([0-9.]*\) frames per second.*/\1/p' | head -n 1)
+unpaced_fps=$(echo "$web" | sed -n 's/^web, unpaced.*: \([0-9.]*\) frames per second.*/\1/p')
+awk -v w="$web_fps" -v u="$unpaced_fps" -v n="$native_fps" \
+  'BEGIN { printf "web / native: %.2f in real time, %.2f unpaced (target at least 0.5)\n", w / n, u / n }'

@@ -9,7 +9,7 @@
 #include "sound/sound_device.h"
 #include "system/capture/box_filter.h"
 #include "system/capture/capture_signals.h"
-#include "system/capture/frame_audio.h"
+#include "system/frame_audio.h"
 #include "system/capture/media_writer.h"
 #include "system/capture/progress_line.h"
 #include "system/fixed_gl_state.h"

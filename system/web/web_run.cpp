@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sound/sound_device.h"
-#include "system/capture/frame_audio.h"
+#include "system/frame_audio.h"
 #include "system/fixed_gl_state.h"
 #include "system/platform/web_page.h"
 #include "system/system.h"
@@ -34,7 +34,12 @@ public:
             RunFlags.fetch_or(CloseRequested);
             return;
         }
-        platform::YieldToPage();
+        // The page's turn now and then keeps it alive; every frame would
+        // cost the browser's shortest timer each time.
+        if (platform::Milliseconds() - lastYield_ >= kYieldEveryMs) {
+            platform::YieldToPage();
+            lastYield_ = platform::Milliseconds();
+        }
     }
 
     uint64_t Frames() const { return frames_; }
@@ -48,6 +53,8 @@ private:
     std::vector<float> mix_;
     uint64_t frames_ = 0;
     bool stopped_ = false;
+    uint32_t lastYield_ = platform::Milliseconds();
+    static constexpr uint32_t kYieldEveryMs = 50;
 };
 
 }  // namespace

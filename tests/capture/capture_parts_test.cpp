@@ -11,7 +11,7 @@
 #include "sound_fixtures.h"
 #include "system/capture/box_filter.h"
 #include "system/capture/capture_options.h"
-#include "system/capture/frame_audio.h"
+#include "system/frame_audio.h"
 #include "system/system.h"
 #include "temp_dir.h"
 

@@ -19,7 +19,7 @@
 
 #include "child_process.h"
 #include "image_compare.h"
-#include "system/capture/frame_audio.h"
+#include "system/frame_audio.h"
 #include "system/system.h"
 #include "temp_dir.h"
 #include "vfs/file_system.h"

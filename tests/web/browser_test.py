@@ -5,7 +5,8 @@ Serves the web build's folder on the loopback address, opens its page in
 headless Chromium (SwiftShader's WebGL) on a fixed frame time
 (?fps=30&stop=K) and compares the canvas with roroz-capture's frame K of
 the same data file, the page's offline mix with roroz-capture's sound, and
-checks what the page says about a data file it cannot fetch.
+checks what the page says about a data file it cannot fetch and that the
+demo, played in real time, ends on Escape.
 
     browser_test.py SITE CAPTURE WORK
 
@@ -30,6 +31,8 @@ from PIL import Image
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 
 FPS = 30
 MEAN_LIMIT = 4.0  # of 255, per channel
@@ -183,6 +186,27 @@ def check_missing_file(driver, base):
     check(text == MISSING_TEXT and visible, "a data file that cannot be fetched: the page says %r" % text)
 
 
+def check_escape(driver, base):
+    """In real time, with its sound through Web Audio, the demo ends on Escape."""
+    driver.get(base + "index.html?dat=fast/A.DAT&autoplay=1")
+    deadline = time.time() + 60
+    frames = 0
+    while time.time() < deadline and frames < 30:
+        frames = driver.execute_script("return (window.Module && Module.framesPresented) || 0")
+        time.sleep(0.2)
+    driver.find_element(By.TAG_NAME, "body").send_keys(Keys.ESCAPE)
+    # Well before the demo would end by itself (it plays for 39 s).
+    deadline = time.time() + 10
+    code = None
+    while time.time() < deadline and code is None:
+        code = driver.execute_script("return window.Module ? Module.exitCode : null")
+        time.sleep(0.2)
+    errors = [line for line in browser_log(driver) if "ScriptProcessorNode is deprecated" not in line]
+    check(frames >= 30 and code == 0 and not errors,
+          "in real time: %d frames shown, then Escape ended the demo with exit code %s; page errors: %s"
+          % (frames, code, errors[-3:]))
+
+
 def main():
     if len(sys.argv) != 4:
         print(__doc__)
@@ -199,6 +223,7 @@ def main():
     try:
         started = time.time()
         check_missing_file(driver, base)
+        check_escape(driver, base)
         for name, frame in FAST_FRAMES:
             compare_frame(driver, base, work, name, "fast/A.DAT", frame, fast_reference)
         compare_frame(driver, base, work, "sync demo", "sync/A.DAT", SYNC_FRAME, sync_reference)

@@ -42,7 +42,8 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/RorozConfig.cmake ${CMAKE_CURRENT_BINA
 
 # Every header of the engine's folders except those only their own sources
 # use: the readers' shared internals, the render thread's procedure, and the
-# platform layer's box helper, SDL box, screen configuration and GTK window.
+# platform layer's box helper, SDL box, screen configuration and GTK window,
+# and what only the web build has (the page's calls, the page run).
 foreach(folder system sound vfs sync resources scene loaders anim render actions syncdemo)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/roroz
@@ -52,7 +53,9 @@ foreach(folder system sound vfs sync resources scene loaders anim render actions
     PATTERN "box_process.h" EXCLUDE
     PATTERN "sdl_box.h" EXCLUDE
     PATTERN "screen_config.h" EXCLUDE
-    PATTERN "setup_dialog_window.h" EXCLUDE)
+    PATTERN "setup_dialog_window.h" EXCLUDE
+    PATTERN "web_page.h" EXCLUDE
+    PATTERN "web" EXCLUDE)
 endforeach()
 
 # The demo and the tools.

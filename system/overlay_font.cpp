@@ -58,11 +58,6 @@ void RestoreCallerState() {
 
 }  // namespace
 
-void OverlayFont::Create(System* system, const char* faceName) {
-    (void)faceName;  // one built-in face
-    this->system = system;
-}
-
 void OverlayFont::Print(float x, float y, const char* format, ...) {
     OverlayLine line;
     va_list args;

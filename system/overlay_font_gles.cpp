@@ -19,11 +19,6 @@ void ClearRectangle(int x, int y, int width, int height) {
 
 }  // namespace
 
-void OverlayFont::Create(System* system, const char* faceName) {
-    (void)faceName;  // one built-in face
-    this->system = system;
-}
-
 void OverlayFont::Print(float x, float y, const char* format, ...) {
     OverlayLine line;
     va_list args;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "system/bitmap_font.h"
+#include "system/overlay_font.h"
 #include "system/system.h"
 
 namespace {
@@ -31,4 +32,9 @@ bool PrepareOverlayLine(const System* system, float x, float y, const char* form
     line->left = static_cast<int>(x);
     line->bottom = line->height - static_cast<int>(y) - bitmap_font::kGlyphHeight;
     return true;
+}
+
+void OverlayFont::Create(System* system, const char* faceName) {
+    (void)faceName;  // one built-in face
+    this->system = system;
 }

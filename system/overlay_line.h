@@ -1,6 +1,7 @@
 #pragma once
 // The line an overlay print draws: its text formatted and its place in GL
-// window pixels, shared by the GL 1.1 drawing and the WebGL one.
+// window pixels, shared by the GL 1.1 drawing and the WebGL one (which
+// also share OverlayFont::Create, in overlay_line.cpp).
 
 #include <cstdarg>
 

@@ -173,8 +173,9 @@ def compare_mix(driver, base, reference_dir):
           % (MIX_FRAMES // FPS, differing, len(web), loud))
 
 
-def check_missing_file(driver, base):
-    driver.get(base + "index.html?dat=missing/A.DAT&autoplay=1")
+def page_message(driver, url):
+    """The message the page shows for `url`, once it shows one."""
+    driver.get(url)
     deadline = time.time() + 60
     text = ""
     while time.time() < deadline:
@@ -183,7 +184,18 @@ def check_missing_file(driver, base):
             break
         time.sleep(0.2)
     visible = driver.execute_script("return !document.getElementById('cover').classList.contains('hidden')")
-    check(text == MISSING_TEXT and visible, "a data file that cannot be fetched: the page says %r" % text)
+    return text if visible else ""
+
+
+def check_messages(driver, base):
+    for what, query, expected in [
+            ("a data file that cannot be fetched", "dat=missing/A.DAT&autoplay=1", MISSING_TEXT),
+            ("a data file address off the site", "dat=http://example.org/A.DAT&autoplay=1",
+             'The data file "http://example.org/A.DAT" is not a path on this site.'),
+            ("a frame rate that is no number", "dat=fast/A.DAT&fps=abc&stop=3",
+             "fps must be a whole number from 1 to 1000000 and stop one from 0 to 1000000.")]:
+        text = page_message(driver, base + "index.html?" + query)
+        check(text == expected, "%s: the page says %r" % (what, text))
 
 
 def check_escape(driver, base):
@@ -222,7 +234,7 @@ def main():
     driver = browser()
     try:
         started = time.time()
-        check_missing_file(driver, base)
+        check_messages(driver, base)
         check_escape(driver, base)
         for name, frame in FAST_FRAMES:
             compare_frame(driver, base, work, name, "fast/A.DAT", frame, fast_reference)

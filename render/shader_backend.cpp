@@ -240,8 +240,6 @@ void ShaderBackend::DrawRun(int first, int count) {
     const bool textured = s.texturing && s.texture != 0;
     unsigned features = 0;
     if (lighting_) features |= LightingFeature | (s.twoSided ? TwoSidedFeature : 0u);
-    if (textured) features |= TexturingFeature;
-    if (s.alphaTest) features |= AlphaTestFeature;
     ShaderProgram* program = ProgramFor(features);
     if (!program) return;
     if (applied_.variant != static_cast<int>(features)) {
@@ -271,6 +269,8 @@ void ShaderBackend::DrawRun(int first, int count) {
     } else {
         program->Set(ColourUniform, s.colour, 1);
     }
+    program->SetInt(TexturingUniform, textured);
+    program->SetInt(AlphaTestUniform, s.alphaTest);
     if (textured) {
         program->SetInt(TextureUniform, 0);
         if (applied_.texture != s.texture) {

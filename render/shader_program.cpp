@@ -89,9 +89,9 @@ varying vec4 v_front;
 varying vec4 v_back;
 #endif
 varying vec2 v_texCoord;
-#ifdef TEXTURING
+uniform bool u_texturing;
 uniform sampler2D u_texture;
-#endif
+uniform bool u_alphaTest;
 
 void main() {
 #ifdef TWO_SIDED
@@ -99,12 +99,11 @@ void main() {
 #else
     vec4 colour = v_front;
 #endif
-#ifdef TEXTURING
-    colour *= texture2D(u_texture, v_texCoord);
-#endif
-#ifdef ALPHA_TEST
-    if (colour.a <= 0.0) discard;
-#endif
+    // The lookup and the discard stay behind uniforms in every variant:
+    // written unconditionally, or the discard left out where the alpha test
+    // is off, llvmpipe's pictures move by a step or two of 255.
+    if (u_texturing) colour *= texture2D(u_texture, v_texCoord);
+    if (u_alphaTest && colour.a <= 0.0) discard;
     gl_FragColor = colour;
 }
 )";
@@ -117,15 +116,13 @@ struct UniformInfo {
 constexpr UniformInfo kUniforms[kShaderUniforms] = {
     {"u_projection", 16},     {"u_modelView", 16},        {"u_normalMatrix", 9}, {"u_lightCount", 1},
     {"u_lightPosition", 4},   {"u_lightDiffuse", 3},      {"u_lightAttenuation", 3}, {"u_sceneColour", 3},
-    {"u_diffuse", 4},         {"u_colour", 4},            {"u_texture", 1},
+    {"u_diffuse", 4},         {"u_colour", 4},            {"u_texturing", 1}, {"u_texture", 1}, {"u_alphaTest", 1},
 };
 
 std::string Source(unsigned features, const char* body) {
     std::string source = "#version 100\n";
     if (features & LightingFeature) source += "#define LIGHTING\n";
     if (features & TwoSidedFeature) source += "#define TWO_SIDED\n";
-    if (features & TexturingFeature) source += "#define TEXTURING\n";
-    if (features & AlphaTestFeature) source += "#define ALPHA_TEST\n";
     return source + body;
 }
 

@@ -3,9 +3,8 @@
 // lighting the engine uses (scene ambient, diffuse point and directional
 // lights with their falloff, two-sided faces) or the plain colour, then the
 // texture modulating it and the alpha test. One source, compiled once per
-// set of features a draw uses: what a draw does not use is not in its
-// program, so that, e.g., a fragment that can never be discarded keeps the
-// early depth test and an unlit corner skips the light loop.
+// lighting mode a draw uses, so that an unlit corner skips the light loop
+// and one-sided faces work out and carry one colour.
 
 #include <cstdint>
 #include <string>
@@ -20,10 +19,8 @@ constexpr int kShaderLights = 7;
 enum ShaderFeature : unsigned {
     LightingFeature = 1,
     TwoSidedFeature = 2,  // with lighting only
-    TexturingFeature = 4,
-    AlphaTestFeature = 8,
 };
-constexpr unsigned kShaderVariants = 16;
+constexpr unsigned kShaderVariants = 4;
 
 enum ShaderUniform {
     ProjectionUniform,
@@ -36,7 +33,9 @@ enum ShaderUniform {
     SceneColourUniform,
     DiffuseUniform,
     ColourUniform,
+    TexturingUniform,
     TextureUniform,
+    AlphaTestUniform,
     kShaderUniforms
 };
 

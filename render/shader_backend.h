@@ -1,13 +1,13 @@
 #pragma once
 // The shader back end: a tracker of the fixed-function state the render code
 // sets (matrix stacks, lights, material, colour, texturing, blending, alpha
-// test, culling) and one GLSL ES 1.00 program that draws with it from vertex
-// buffers. Nothing here needs more than WebGL 1: matrices are worked on the
-// CPU, corners go through buffers, draw lists are buffers with the surface
-// state of each run beside them. In a browser every GL call crosses from
-// WebAssembly into JavaScript, so a draw makes only the calls whose values
-// changed: uniforms the program already holds are not sent again, and the
-// runs of a list share one binding of the program's corners.
+// test, culling) and a GLSL ES 1.00 program (one per lighting mode) that
+// draws with it from vertex buffers. Nothing here needs more than WebGL 1:
+// matrices are worked on the CPU, corners go through buffers, draw lists are
+// buffers with the surface state of each run beside them. In a browser every
+// GL call crosses from WebAssembly into JavaScript, so a draw makes only the
+// calls whose values changed: uniforms the program already holds are not
+// sent again, and the runs of a list share one binding of the corners.
 
 #include <unordered_map>
 #include <vector>

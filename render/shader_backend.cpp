@@ -130,6 +130,21 @@ void ShaderBackend::SetLight(int slot, const float position[4], const float diff
         light.position[r] = m[r] * position[0] + m[4 + r] * position[1] + m[8 + r] * position[2] + m[12 + r] * position[3];
     CopyRgba(diffuse, light.diffuse);
     light.attenuation = attenuation;
+    PackLights();
+}
+
+void ShaderBackend::PackLights() {
+    lightCount_ = 0;
+    for (const Light& light : lights_) {
+        if (!light.on || lightCount_ == kShaderLights) continue;
+        std::memcpy(&lightPositions_[4 * lightCount_], light.position, 4 * sizeof(float));
+        std::memcpy(&lightDiffuse_[3 * lightCount_], light.diffuse, 3 * sizeof(float));
+        float* falloff = &lightAttenuation_[3 * lightCount_];
+        falloff[0] = light.attenuation.constant;
+        falloff[1] = light.attenuation.linear;
+        falloff[2] = light.attenuation.quadratic;
+        ++lightCount_;
+    }
 }
 
 void ShaderBackend::SetMaterial(const float rgba[4]) {
@@ -180,63 +195,33 @@ void ShaderBackend::AppendCorners(Primitive primitive, const Corner* corners, si
 bool ShaderBackend::Ready() {
     if (failed_) return false;
     // A program that is not one in the current context belonged to an
-    // earlier context, and its buffer with it.
-    if (program_.program != 0 && glIsProgram(program_.program)) return true;
-    std::string error;
-    program_ = BuildShaderProgram(error);
-    if (program_.program == 0) {
-        failed_ = true;
-        std::fprintf(stderr, "shader renderer: the program does not build: %s\n", error.c_str());
-        return false;
-    }
+    // earlier context, and the other variants and the buffer with it.
+    if (probe_ != 0 && glIsProgram(probe_)) return true;
+    for (ShaderProgram& program : programs_) program = ShaderProgram{};
+    probe_ = 0;
+    const ShaderProgram* first = ProgramFor(LightingFeature);
+    if (!first) return false;
+    probe_ = first->program;
     glGenBuffers(1, &streamBuffer_);
     return true;
 }
 
-void ShaderBackend::DrawBuffer(uint32_t buffer, int first, int count) {
-    const ShaderProgram& p = program_;
-    const SurfaceState& s = surface_;
-    glUseProgram(p.program);
-    glUniformMatrix4fv(p.projection, 1, GL_FALSE, projection_.back().m);
-    glUniformMatrix4fv(p.modelView, 1, GL_FALSE, modelView_.back().m);
-    float normalMatrix[9];
-    NormalMatrix(modelView_.back(), normalMatrix);
-    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, normalMatrix);
-    glUniform1i(p.lighting, lighting_);
-    glUniform1i(p.twoSided, s.twoSided);
-
-    float positions[kShaderLights * 4], diffuse[kShaderLights * 3], attenuation[kShaderLights * 3];
-    int lights = 0;
-    for (const Light& light : lights_) {
-        if (!light.on || lights == kShaderLights) continue;
-        std::memcpy(&positions[4 * lights], light.position, 4 * sizeof(float));
-        std::memcpy(&diffuse[3 * lights], light.diffuse, 3 * sizeof(float));
-        attenuation[3 * lights] = light.attenuation.constant;
-        attenuation[3 * lights + 1] = light.attenuation.linear;
-        attenuation[3 * lights + 2] = light.attenuation.quadratic;
-        ++lights;
+ShaderProgram* ShaderBackend::ProgramFor(unsigned features) {
+    ShaderProgram& program = programs_[features];
+    if (program.program != 0) return &program;
+    if (failed_) return nullptr;
+    std::string error;
+    program = BuildShaderProgram(features, error);
+    if (program.program == 0) {
+        failed_ = true;
+        std::fprintf(stderr, "shader renderer: the program does not build: %s\n", error.c_str());
+        return nullptr;
     }
-    glUniform1i(p.lightCount, lights);
-    if (lights > 0) {
-        glUniform4fv(p.lightPosition, lights, positions);
-        glUniform3fv(p.lightDiffuse, lights, diffuse);
-        glUniform3fv(p.lightAttenuation, lights, attenuation);
-    }
-    glUniform3f(p.sceneColour, kSceneAmbient * s.ambient[0], kSceneAmbient * s.ambient[1], kSceneAmbient * s.ambient[2]);
-    glUniform4fv(p.diffuse, 1, s.diffuse);
-    glUniform4fv(p.colour, 1, s.colour);
-    // Texture 0 has no picture: fixed function then draws untextured.
-    const bool textured = s.texturing && s.texture != 0;
-    glUniform1i(p.texturing, textured);
-    glUniform1i(p.alphaTest, s.alphaTest);
-    glUniform1i(p.texture, 0);
-    if (textured) BindTexture2D(s.texture);
+    return &program;
+}
 
-    Toggle(GL_BLEND, s.blending);
-    if (s.blending) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    Toggle(GL_CULL_FACE, s.culling);
-    if (s.culling) glCullFace(GL_BACK);
-
+void ShaderBackend::BeginDraws(uint32_t buffer) {
+    applied_ = Applied{};
     const GLsizei stride = sizeof(Corner);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glVertexAttribPointer(TexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
@@ -247,7 +232,66 @@ void ShaderBackend::DrawBuffer(uint32_t buffer, int first, int count) {
                           reinterpret_cast<const void*>(offsetof(Corner, x)));
     for (GLuint attribute : {PositionAttribute, NormalAttribute, TexCoordAttribute})
         glEnableVertexAttribArray(attribute);
+}
+
+void ShaderBackend::DrawRun(int first, int count) {
+    const SurfaceState& s = surface_;
+    // Texture 0 has no picture: fixed function then draws untextured.
+    const bool textured = s.texturing && s.texture != 0;
+    unsigned features = 0;
+    if (lighting_) features |= LightingFeature | (s.twoSided ? TwoSidedFeature : 0u);
+    ShaderProgram* program = ProgramFor(features);
+    if (!program) return;
+    if (applied_.variant != static_cast<int>(features)) {
+        glUseProgram(program->program);
+        applied_.variant = static_cast<int>(features);
+    }
+
+    const Matrix4& modelView = modelView_.back();
+    program->Set(ProjectionUniform, projection_.back().m, 1);
+    program->Set(ModelViewUniform, modelView.m, 1);
+    if (features & LightingFeature) {
+        if (std::memcmp(normalFor_.m, modelView.m, sizeof modelView.m) != 0) {
+            normalFor_ = modelView;
+            NormalMatrix(modelView, normalMatrix_);
+        }
+        program->Set(NormalMatrixUniform, normalMatrix_, 1);
+        program->SetInt(LightCountUniform, lightCount_);
+        if (lightCount_ > 0) {
+            program->Set(LightPositionUniform, lightPositions_, lightCount_);
+            program->Set(LightDiffuseUniform, lightDiffuse_, lightCount_);
+            program->Set(LightAttenuationUniform, lightAttenuation_, lightCount_);
+        }
+        const float scene[3] = {kSceneAmbient * s.ambient[0], kSceneAmbient * s.ambient[1],
+                                kSceneAmbient * s.ambient[2]};
+        program->Set(SceneColourUniform, scene, 1);
+        program->Set(DiffuseUniform, s.diffuse, 1);
+    } else {
+        program->Set(ColourUniform, s.colour, 1);
+    }
+    program->SetInt(TexturingUniform, textured);
+    program->SetInt(AlphaTestUniform, s.alphaTest);
+    if (textured) {
+        program->SetInt(TextureUniform, 0);
+        if (applied_.texture != s.texture) {
+            BindTexture2D(s.texture);
+            applied_.texture = s.texture;
+        }
+    }
+    if (applied_.blending != s.blending) {
+        Toggle(GL_BLEND, s.blending);
+        if (s.blending) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        applied_.blending = s.blending;
+    }
+    if (applied_.culling != s.culling) {
+        Toggle(GL_CULL_FACE, s.culling);
+        if (s.culling) glCullFace(GL_BACK);
+        applied_.culling = s.culling;
+    }
     glDrawArrays(GL_TRIANGLES, first, count);
+}
+
+void ShaderBackend::EndDraws() {
     for (GLuint attribute : {PositionAttribute, NormalAttribute, TexCoordAttribute})
         glDisableVertexAttribArray(attribute);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -261,16 +305,24 @@ void ShaderBackend::Draw(Primitive primitive, const Corner* corners, size_t coun
         const int first = static_cast<int>(recorded_.size() / kFloatsPerCorner);
         AppendCorners(primitive, corners, count, parts, recorded_);
         const int end = static_cast<int>(recorded_.size() / kFloatsPerCorner);
-        if (end > first) recordedRuns_.push_back(Run{surface_, first, end - first});
+        if (end == first) return;
+        // A draw in the state of the run before it lengthens that run: one
+        // draw call for both when the list is called.
+        if (!recordedRuns_.empty() && recordedRuns_.back().state == surface_ &&
+            recordedRuns_.back().first + recordedRuns_.back().count == first)
+            recordedRuns_.back().count += end - first;
+        else
+            recordedRuns_.push_back(Run{surface_, first, end - first});
         return;
     }
     scratch_.clear();
     AppendCorners(primitive, corners, count, parts, scratch_);
     if (scratch_.empty() || !Ready()) return;
-    glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
+    BeginDraws(streamBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
                  GL_STREAM_DRAW);
-    DrawBuffer(streamBuffer_, 0, static_cast<int>(scratch_.size() / kFloatsPerCorner));
+    DrawRun(0, static_cast<int>(scratch_.size() / kFloatsPerCorner));
+    EndDraws();
 }
 
 uint32_t ShaderBackend::NewList() {
@@ -311,11 +363,14 @@ void ShaderBackend::CallList(uint32_t list) {
     const auto found = lists_.find(list);
     if (found == lists_.end()) return;
     const RecordedList& recorded = found->second;
-    if (recorded.buffer && Ready())
+    if (recorded.buffer && !recorded.runs.empty() && Ready()) {
+        BeginDraws(recorded.buffer);
         for (const Run& run : recorded.runs) {
             surface_ = run.state;
-            DrawBuffer(recorded.buffer, run.first, run.count);
+            DrawRun(run.first, run.count);
         }
+        EndDraws();
+    }
     surface_ = recorded.end;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // The shader back end: a tracker of the fixed-function state the render code
 // sets (matrix stacks, lights, material, colour, texturing, blending, alpha
-// test, culling) and one GLSL ES 1.00 program that draws with it from vertex
-// buffers. Nothing here needs more than WebGL 1: matrices are worked on the
-// CPU, corners go through buffers, draw lists are buffers with the surface
-// state of each run beside them.
+// test, culling) and a GLSL ES 1.00 program (one per lighting mode) that
+// draws with it from vertex buffers. Nothing here needs more than WebGL 1:
+// matrices are worked on the CPU, corners go through buffers, draw lists are
+// buffers with the surface state of each run beside them. In a browser every
+// GL call crosses from WebAssembly into JavaScript, so a draw makes only the
+// calls whose values changed: uniforms the program already holds are not
+// sent again, and the runs of a list share one binding of the corners.
 
 #include <unordered_map>
 #include <vector>
@@ -58,6 +61,7 @@ private:
         float colour[4] = {1, 1, 1, 1};
         float ambient[4] = {0.2f, 0.2f, 0.2f, 1};
         float diffuse[4] = {0.8f, 0.8f, 0.8f, 1};
+        bool operator==(const SurfaceState&) const = default;
     };
     struct Light {
         bool on = false;
@@ -85,7 +89,16 @@ private:
     // The program and the stream buffer in the current context; false when
     // the program does not build (said once on standard error).
     bool Ready();
-    void DrawBuffer(uint32_t buffer, int first, int count);
+    // A batch of draws from one buffer: BeginDraws binds it and the corner
+    // attributes, DrawRun draws with the current state, EndDraws leaves the
+    // context as the fixed-function code that draws beside this expects.
+    void BeginDraws(uint32_t buffer);
+    void DrawRun(int first, int count);
+    void EndDraws();
+    // The variant of the current state, built on first use; null when it
+    // does not build.
+    ShaderProgram* ProgramFor(unsigned features);
+    void PackLights();
 
     // Matrix stacks; the last entry is the current matrix.
     std::vector<Matrix4> projection_{Matrix4{}};
@@ -96,8 +109,27 @@ private:
     SurfaceState surface_;
     Corner current_{0, 0, 0, 0, 1, 0, 0, 0};
 
-    ShaderProgram program_;
+    // Lights as the program takes them, packed when a light changes.
+    int lightCount_ = 0;
+    float lightPositions_[kShaderLights * 4] = {};
+    float lightDiffuse_[kShaderLights * 3] = {};
+    float lightAttenuation_[kShaderLights * 3] = {};
+    // The normal matrix of normalFor_, the model-view it was worked out for.
+    Matrix4 normalFor_;
+    float normalMatrix_[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+    ShaderProgram programs_[kShaderVariants];
+    // A program of the current context, to tell when the context changed.
+    uint32_t probe_ = 0;
     bool failed_ = false;
+    // What the batch being drawn has set in the context; unknown (-1) at its start.
+    struct Applied {
+        int variant = -1;
+        int64_t texture = -1;
+        int blending = -1;
+        int culling = -1;
+    };
+    Applied applied_;
     uint32_t streamBuffer_ = 0;
     std::vector<float> scratch_;
 

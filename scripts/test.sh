@@ -96,13 +96,6 @@ step_done "release build"
 configure asan
 start_background build-test-asan.log cmake --build build-test-asan -j "$jobs"
 asan_build=$background_pid
-# The web build (libraries from their cache, built there when missing) and
-# its checks in headless Chromium against the release build's roroz-capture,
-# beside everything else: nothing in it watches the clock.
-rm -rf build-test-web
-start_background build-test-web.log bash -c 'bash scripts/web.sh --native build-test-release &&
-  /usr/bin/python3 tests/web/browser_test.py build-web build-test-release/roroz-capture build-test-web'
-web_checks=$background_pid
 # The quit stress test plays the demo eight times; it runs in the
 # sanitizer build, where it also checks every quit for leaks and misuse.
 run_tests build-test-release -E '^demo_quit_test$' || status=1
@@ -112,16 +105,25 @@ bash scripts/package_check.sh build-test-release || status=1
 step_done "package check"
 finish_background "$asan_build" build-test-asan.log "asan build"
 
+# The web build (libraries from their cache, built there when missing) and
+# its checks in headless Chromium against the release build's roroz-capture,
+# beside the sanitizer tests and the fuzz runs: nothing in it watches the
+# clock, and the fuzz runs last their fixed time however busy the machine.
+rm -rf build-test-web
+start_background build-test-web.log bash -c 'bash scripts/web.sh --native build-test-release &&
+  /usr/bin/python3 tests/web/browser_test.py build-web build-test-release/roroz-capture build-test-web'
+web_checks=$background_pid
+
 rm -rf build-test-fuzz
 export FUZZ_BUILD="$top/build-test-fuzz" FUZZ_JOBS="$jobs"
 start_background build-test-fuzz.log env FUZZ_STEP=build bash scripts/fuzz.sh 0
 fuzz_build=$background_pid
 run_tests build-test-asan || status=1
 step_done "asan tests"
-finish_background "$web_checks" build-test-web.log "web build and browser checks"
-grep -E '^(ok|FAIL) |^      |^web\.sh: (libraries|build-web)' build-test-web.log || true
 finish_background "$fuzz_build" build-test-fuzz.log "fuzz build"
 
 FUZZ_STEP=run bash scripts/fuzz.sh "${ROROZ_FUZZ_SECONDS:-10}" || status=1
 step_done "fuzz runs"
+finish_background "$web_checks" build-test-web.log "web build and browser checks"
+grep -E '^(ok|FAIL) |^      |^web\.sh: (libraries|build-web)' build-test-web.log || true
 exit "$status"

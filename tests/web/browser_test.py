@@ -38,9 +38,8 @@ FPS = 30
 MEAN_LIMIT = 4.0  # of 255, per channel
 MIX_FRAMES = 60   # two seconds of sound at 30 frames a second
 # The fast demo's phases at 30 frames a second: the title, a flicker phase,
-# the cube scene, the scenes B1 and B3, the credits.
-FAST_FRAMES = [("title", 30), ("flicker", 120), ("cube scene", 170), ("scene B1", 320), ("scene B3", 600),
-               ("credits", 1000)]
+# the cube scene, the scene B1, the credits.
+FAST_FRAMES = [("title", 30), ("flicker", 120), ("cube scene", 170), ("scene B1", 320), ("credits", 940)]
 SYNC_FRAME = 400  # the sync demo in its cube part, with its tracks keyed
 MISSING_TEXT = "Data not present error, maybe error in file."
 PAGE_TIMEOUT = 300  # seconds for one page to reach its frame
@@ -200,6 +199,7 @@ def check_messages(driver, base):
 
 def check_escape(driver, base):
     """In real time, with its sound through Web Audio, the demo ends on Escape."""
+    browser_log(driver)  # the earlier pages' lines, left behind
     driver.get(base + "index.html?dat=fast/A.DAT&autoplay=1")
     deadline = time.time() + 60
     frames = 0

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the packages, builds from nothing and runs every test, once as a
 # normal build and once under AddressSanitizer + UndefinedBehaviorSanitizer,
-# builds the demo for web browsers and checks it in headless Chromium against
-# the native build, then runs every fuzz target briefly on its committed
-# corpus (clang build; ROROZ_FUZZ_SECONDS per target, default 10).
+# then runs every fuzz target briefly on its committed corpus (clang build;
+# ROROZ_FUZZ_SECONDS per target, default 10). ROROZ_WEB_CHECKS=1 adds the web
+# build and its checks in headless Chromium (tests/web/browser_check.sh).
 #
 # The steps overlap where one leaves cores idle: the tests that watch
 # programs in real time run one at a time and leave most of a core, so the
@@ -105,14 +105,16 @@ bash scripts/package_check.sh build-test-release || status=1
 step_done "package check"
 finish_background "$asan_build" build-test-asan.log "asan build"
 
-# The web build (libraries from their cache, built there when missing) and
-# its checks in headless Chromium against the release build's roroz-capture,
-# beside the sanitizer tests and the fuzz runs: nothing in it watches the
-# clock, and the fuzz runs last their fixed time however busy the machine.
-rm -rf build-test-web
-start_background build-test-web.log bash -c 'bash scripts/web.sh --native build-test-release &&
-  /usr/bin/python3 tests/web/browser_test.py build-web build-test-release/roroz-capture build-test-web'
-web_checks=$background_pid
+# With ROROZ_WEB_CHECKS=1: the web build (libraries from their cache, built
+# there when missing) and its checks in headless Chromium against the
+# release build's roroz-capture, beside the sanitizer tests and the fuzz
+# runs (nothing in it watches the clock). Not yet by default: on this 2-core
+# machine it takes the whole command past its 25 minutes.
+web_checks=
+if [ "${ROROZ_WEB_CHECKS:-0}" = 1 ]; then
+  start_background build-test-web.log bash tests/web/browser_check.sh build-test-release
+  web_checks=$background_pid
+fi
 
 rm -rf build-test-fuzz
 export FUZZ_BUILD="$top/build-test-fuzz" FUZZ_JOBS="$jobs"
@@ -124,6 +126,8 @@ finish_background "$fuzz_build" build-test-fuzz.log "fuzz build"
 
 FUZZ_STEP=run bash scripts/fuzz.sh "${ROROZ_FUZZ_SECONDS:-10}" || status=1
 step_done "fuzz runs"
-finish_background "$web_checks" build-test-web.log "web build and browser checks"
-grep -E '^(ok|FAIL) |^      |^web\.sh: (libraries|build-web)' build-test-web.log || true
+if [ -n "$web_checks" ]; then
+  finish_background "$web_checks" build-test-web.log "web build and browser checks"
+  grep -E '^(ok|FAIL) |^      |^web\.sh: (libraries|build-web)' build-test-web.log || true
+fi
 exit "$status"

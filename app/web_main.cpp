@@ -1,11 +1,14 @@
 // The demo in a web page (scripts/web.sh): the page puts the data file it
 // fetched at A.DAT and starts the program, in real time or, with
-// --fps N --stop K, on a fixed frame time up to frame K.
+// --fps N --stop K[,K...], on a fixed frame time up to the last frame K,
+// waiting for the page at the others.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/demo_files.h"
 #include "app/demo_main.h"
@@ -27,6 +30,24 @@ bool ParseCount(const char* text, uint32_t* value) {
     return true;
 }
 
+// "K,K,...": frame numbers as ParseCount takes them, sorted, without repeats.
+bool ParseFrames(const char* text, std::vector<uint32_t>* frames) {
+    if (!text) return false;
+    frames->clear();
+    std::string rest = text;
+    for (;;) {
+        const size_t comma = rest.find(',');
+        uint32_t frame = 0;
+        if (!ParseCount(rest.substr(0, comma).c_str(), &frame)) return false;
+        frames->push_back(frame);
+        if (comma == std::string::npos) break;
+        rest.erase(0, comma + 1);
+    }
+    std::sort(frames->begin(), frames->end());
+    frames->erase(std::unique(frames->begin(), frames->end()), frames->end());
+    return true;
+}
+
 int Run(int argc, char** argv) {
     FixedTimeOptions fixedTime;
     for (int i = 1; i < argc; ++i) {
@@ -34,10 +55,10 @@ int Run(int argc, char** argv) {
         if (std::strcmp(argv[i], "--fps") == 0 && hasValue && ParseCount(argv[i + 1], &fixedTime.fps) &&
             fixedTime.fps > 0) {
             ++i;
-        } else if (std::strcmp(argv[i], "--stop") == 0 && hasValue && ParseCount(argv[i + 1], &fixedTime.stopFrame)) {
+        } else if (std::strcmp(argv[i], "--stop") == 0 && hasValue && ParseFrames(argv[i + 1], &fixedTime.stopFrames)) {
             ++i;
         } else {
-            std::fprintf(stderr, "roroz: unknown argument %s (the page passes --fps N and --stop K)\n", argv[i]);
+            std::fprintf(stderr, "roroz: unknown argument %s (the page passes --fps N and --stop K,K...)\n", argv[i]);
             return 2;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -18,6 +19,24 @@ bool ParseInt(const std::string& text, int low, int high, int* value) {
     const long parsed = std::strtol(text.c_str(), nullptr, 10);
     if (parsed < low || parsed > high) return false;
     *value = static_cast<int>(parsed);
+    return true;
+}
+
+// "N,N,...": frame numbers in [0, kCaptureMaxFrame], sorted and made unique.
+bool ParseFrameList(const std::string& text, std::vector<int64_t>* frames) {
+    frames->clear();
+    size_t at = 0;
+    for (;;) {
+        const size_t comma = text.find(',', at);
+        const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        int frame = 0;
+        if (!ParseInt(item, 0, kCaptureMaxFrame, &frame)) return false;
+        frames->push_back(frame);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    std::sort(frames->begin(), frames->end());
+    frames->erase(std::unique(frames->begin(), frames->end()), frames->end());
     return true;
 }
 
@@ -44,7 +63,8 @@ bool Fail(std::string* error, const std::string& text) {
 }  // namespace
 
 const char* CaptureUsage() {
-    return "usage: roroz-capture OUT [--dat FILE] [--size WxH] [--fps N] [--supersample N] [--crf N] [--quiet]";
+    return "usage: roroz-capture OUT [--dat FILE] [--size WxH] [--fps N] [--supersample N] [--crf N] "
+           "[--frames N,N...] [--quiet]";
 }
 
 bool ParseCaptureArguments(int argc, const char* const* argv, const char* defaultDataFile, CaptureOptions* options,
@@ -67,7 +87,7 @@ bool ParseCaptureArguments(int argc, const char* const* argv, const char* defaul
             continue;
         }
         const bool takesValue = argument == "--dat" || argument == "--size" || argument == "--fps" ||
-                                argument == "--supersample" || argument == "--crf";
+                                argument == "--supersample" || argument == "--crf" || argument == "--frames";
         if (takesValue) {
             if (i + 1 >= argc || argv[i + 1] == nullptr) return Fail(error, argument + " needs a value");
             const std::string value = argv[++i];
@@ -88,6 +108,11 @@ bool ParseCaptureArguments(int argc, const char* const* argv, const char* defaul
                 if (!ParseInt(value, 1, kCaptureMaxSupersample, &options->supersample)) {
                     return Fail(error, "--supersample wants a whole number from 1 to " +
                                            std::to_string(kCaptureMaxSupersample) + ", not \"" + value + "\"");
+                }
+            } else if (argument == "--frames") {
+                if (!ParseFrameList(value, &options->frames)) {
+                    return Fail(error, "--frames wants frame numbers from 0 to " + std::to_string(kCaptureMaxFrame) +
+                                           " separated by commas, not \"" + value + "\"");
                 }
             } else if (!ParseInt(value, 0, kCaptureMaxCrf, &options->crf)) {
                 return Fail(error, "--crf wants a whole number from 0 to " + std::to_string(kCaptureMaxCrf) +
@@ -113,6 +138,9 @@ bool ParseCaptureArguments(int argc, const char* const* argv, const char* defaul
     } else {
         return Fail(error, "unknown output kind \"" + out +
                                "\": name a .mp4 or .mkv file, or a directory (ending in /) for PNG frames");
+    }
+    if (!options->frames.empty() && options->container != CaptureContainer::PngDirectory) {
+        return Fail(error, "--frames writes PNG frames: name a directory (ending in /) as the output");
     }
     // 4:2:0 chroma halves both sides.
     if (options->container == CaptureContainer::Mp4 && (options->width % 2 != 0 || options->height % 2 != 0)) {

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -44,9 +45,14 @@ public:
           progress_(!options.quiet, options.program, options.fps) {}
 
     void FramePresented(System&) override {
-        if (failed_) return;
-        gl_.ReadRgbaBottomUp(drawn_.data());
-        BoxFilterFlip(drawn_.data(), options_.width, options_.height, options_.supersample, frame_.data());
+        if (failed_ || allWritten_) return;
+        // With a list of frames, only those are read back and written.
+        const std::vector<int64_t>& wanted = options_.frames;
+        const bool keep = wanted.empty() || std::binary_search(wanted.begin(), wanted.end(), frames_);
+        if (keep) {
+            gl_.ReadRgbaBottomUp(drawn_.data());
+            BoxFilterFlip(drawn_.data(), options_.width, options_.height, options_.supersample, frame_.data());
+        }
 
         const uint32_t samples = AudioSamplesOfFrame(static_cast<uint64_t>(frames_), sampleRate_,
                                                      static_cast<uint32_t>(options_.fps));
@@ -55,13 +61,22 @@ public:
             Stop("the offline sound output is not running");
             return;
         }
-        if (!writer_.WriteVideoFrame(frame_.data()) || !writer_.WriteAudio(sound_.data(), samples)) {
+        const bool picture = keep ? writer_.WriteVideoFrame(frame_.data()) : writer_.SkipVideoFrame();
+        if (!picture || !writer_.WriteAudio(sound_.data(), samples)) {
             Stop(writer_.Error());
             return;
         }
         ++frames_;
         progress_.Frame(frames_);
+        if (!wanted.empty() && frames_ > wanted.back()) {
+            // The routine ends at the top of its next frame, as on a quit.
+            allWritten_ = true;
+            RunFlags.fetch_or(CloseRequested);
+        }
     }
+
+    // The last frame asked for, when the program ended before presenting it.
+    bool EndedEarly() const { return !options_.frames.empty() && !allWritten_; }
 
     bool Failed() const { return failed_; }
     const std::string& Error() const { return error_; }
@@ -87,6 +102,7 @@ private:
     ProgressLine progress_;
     int64_t frames_ = 0;
     bool failed_ = false;
+    bool allWritten_ = false;
     std::string error_;
 };
 
@@ -170,6 +186,10 @@ int CaptureRoutine(System& system, Settings& settings, const char* name, const C
     // A video without a single frame is no capture (the program stopped
     // before drawing, say on a data file it could not read).
     if (failure.empty() && recorder.Frames() == 0 && !signals.Interrupted()) failure = "the program presented no frame";
+    if (failure.empty() && recorder.EndedEarly() && !signals.Interrupted()) {
+        failure = "the program ended after frame " + std::to_string(recorder.Frames() - 1) + ", before frame " +
+                  std::to_string(options.frames.back());
+    }
     if (failure.empty() && !writer->Finish()) failure = writer->Error();
     writer.reset();  // unfinished: removes what it wrote
     system.Done();

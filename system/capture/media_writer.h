@@ -26,6 +26,9 @@ public:
     virtual ~MediaWriter() = default;
     // One frame: width x height RGBA, top row first; alpha is not kept.
     virtual bool WriteVideoFrame(const uint8_t* rgba) = 0;
+    // Counts a frame without writing its picture (the frames after keep
+    // their numbers); only a writer of separate pictures can.
+    virtual bool SkipVideoFrame() { return Fail("this output keeps every frame"); }
     // Interleaved stereo samples; values beyond -1..1 are clipped.
     virtual bool WriteAudio(const float* samples, uint32_t frames) = 0;
     // Completes the output under its final name.

@@ -38,6 +38,7 @@ public:
     ~PngWavWriter() override;
     bool Open(const MediaFormat& format);
     bool WriteVideoFrame(const uint8_t* rgba) override;
+    bool SkipVideoFrame() override;
     bool WriteAudio(const float* samples, uint32_t frames) override;
     bool Finish() override;
 
@@ -134,6 +135,12 @@ bool PngWavWriter::WriteVideoFrame(const uint8_t* rgba) {
         ++frames_;  // counted even when failed: the destructor then removes it
         if (!written || !closed) return Fail("cannot write " + path + ": " + std::strerror(errno));
     }
+    return true;
+}
+
+bool PngWavWriter::SkipVideoFrame() {
+    if (!wav_ || finished_) return Fail("the output is not open");
+    ++frames_;
     return true;
 }
 

@@ -32,6 +32,15 @@ EM_JS(int, roroz_screen_height, (), { return screen.height | 0; });
 EM_JS(void, roroz_set_cursor, (int show), {
     if (Module.canvas) Module.canvas.style.cursor = show ? "" : "none";
 });
+// The program waits until the page's script calls Module.rorozContinue().
+EM_ASYNC_JS(void, roroz_wait_for_page, (), {
+    await new Promise(resolve => {
+        Module.rorozContinue = () => {
+            Module.rorozContinue = null;
+            resolve();
+        };
+    });
+});
 // A presented frame waits for the browser's next frame, as a swap waits for
 // the display: the page composites the canvas and handles its events then.
 // The page may read when the first frame came and how many followed.
@@ -238,6 +247,8 @@ void SetClock(ClockProc clock) { clockOverride = clock; }
 void KeepDrawingBuffer(bool keep) { keepDrawingBuffer = keep; }
 
 void YieldToPage() { emscripten_sleep(0); }
+
+void WaitForPage() { roroz_wait_for_page(); }
 
 void PublishFloats(const char* name, const float* data, size_t count) {
     roroz_publish_floats(name, data, static_cast<int>(count));

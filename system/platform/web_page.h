@@ -17,6 +17,10 @@ void KeepDrawingBuffer(bool keep);
 // returns as soon as the browser lets the program go on.
 void YieldToPage();
 
+// Waits, the page having every turn, until the page's script calls
+// Module.rorozContinue() (which exists only while the program waits).
+void WaitForPage();
+
 // Hands `count` floats to the page's script as Module[name], a
 // Float32Array copy.
 void PublishFloats(const char* name, const float* data, size_t count);

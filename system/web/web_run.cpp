@@ -19,7 +19,7 @@ public:
     FixedTimeFrames(const FixedTimeOptions& options, uint32_t sampleRate)
         : options_(options), sampleRate_(sampleRate), keptSamples_(static_cast<size_t>(options.mixSeconds) * sampleRate) {}
 
-    void FramePresented(System&) override {
+    void FramePresented(System& system) override {
         if (stopped_) return;
         const uint32_t samples = AudioSamplesOfFrame(frames_, sampleRate_, options_.fps);
         frameSound_.resize(static_cast<size_t>(samples) * 2);
@@ -27,11 +27,17 @@ public:
         const size_t room = keptSamples_ * 2 - std::min(keptSamples_ * 2, mix_.size());
         mix_.insert(mix_.end(), frameSound_.begin(), frameSound_.begin() + std::min(room, frameSound_.size()));
         ++frames_;
-        if (frames_ > options_.stopFrame) {
-            // The routine ends at the top of its next frame, as on a quit,
-            // and draws nothing more.
-            stopped_ = true;
-            RunFlags.fetch_or(CloseRequested);
+        if (frames_ > Stop()) {
+            if (++nextStop_ >= StopCount()) {
+                // The routine ends at the top of its next frame, as on a
+                // quit, and draws nothing more.
+                stopped_ = true;
+                RunFlags.fetch_or(CloseRequested);
+                return;
+            }
+            ShowFrame(system);
+            platform::WaitForPage();
+            lastYield_ = platform::Milliseconds();
             return;
         }
         // The page's turn now and then keeps it alive; every frame would
@@ -42,16 +48,25 @@ public:
         }
     }
 
-    uint64_t Frames() const { return frames_; }
-    const std::vector<float>& Mix() const { return mix_; }
+    // The page's view of the run: the mix so far, the last frame presented.
+    void ShowFrame(System& system) const {
+        platform::PublishFloats("rorozMix", mix_.data(), mix_.size());
+        const std::string title =
+            frames_ > 0 ? "roroz: frame " + std::to_string(frames_ - 1) : std::string("roroz: no frame");
+        platform::SetWindowTitle(system.window, title.c_str());
+    }
 
 private:
+    size_t StopCount() const { return std::max<size_t>(options_.stopFrames.size(), 1); }
+    uint64_t Stop() const { return options_.stopFrames.empty() ? 0 : options_.stopFrames[nextStop_]; }
+
     const FixedTimeOptions& options_;
     uint32_t sampleRate_;
     size_t keptSamples_;
     std::vector<float> frameSound_;
     std::vector<float> mix_;
     uint64_t frames_ = 0;
+    size_t nextStop_ = 0;
     bool stopped_ = false;
     uint32_t lastYield_ = platform::Milliseconds();
     static constexpr uint32_t kYieldEveryMs = 50;
@@ -85,10 +100,7 @@ int FixedTimeRun(System& system, Settings& settings, const char* name, const Fix
     if (cleanupRoutine) cleanupRoutine();
     system.frameSink = nullptr;
 
-    platform::PublishFloats("rorozMix", frames.Mix().data(), frames.Mix().size());
-    const std::string title = frames.Frames() > 0 ? "roroz: frame " + std::to_string(frames.Frames() - 1)
-                                                  : std::string("roroz: no frame");
-    platform::SetWindowTitle(system.window, title.c_str());
+    frames.ShowFrame(system);
     system.Done();
     return 0;
 }

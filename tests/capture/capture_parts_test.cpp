@@ -67,6 +67,9 @@ TEST(CaptureArguments, EveryOptionIsTaken) {
     EXPECT_EQ(options.container, CaptureContainer::PngDirectory);
     ASSERT_TRUE(Parse({dir.path().string()}, &options, &error));
     EXPECT_EQ(options.container, CaptureContainer::PngDirectory);
+    // Stills: in order, once each, whatever order they were given in.
+    ASSERT_TRUE(Parse({"--frames", "940,30,120,30,0", "frames/"}, &options, &error)) << error;
+    EXPECT_EQ(options.frames, (std::vector<int64_t>{0, 30, 120, 940}));
     // Odd sizes are fine where nothing halves the chroma.
     ASSERT_TRUE(Parse({"--size", "161x121", "frames/"}, &options, &error)) << error;
     ASSERT_TRUE(Parse({"--size", "161x121", "a.mkv"}, &options, &error)) << error;
@@ -96,6 +99,15 @@ TEST(CaptureArguments, RefusalsNameTheProblem) {
         {{"a.mp4", "--size", "641x480"}, false, "even"},
         {{"a.mp4", "--size", "640x481"}, false, "even"},
         {{"a.mp4", "--size", "16384x16384", "--supersample", "8"}, true, ""},  // the GL decides at run time
+        {{"a.mp4", "--frames", "3"}, false, "PNG"},
+        {{"a.mkv", "--frames", "3"}, false, "PNG"},
+        {{"out/", "--frames", ""}, false, "--frames"},
+        {{"out/", "--frames", "1,,2"}, false, "--frames"},
+        {{"out/", "--frames", "1,"}, false, "--frames"},
+        {{"out/", "--frames", "-1"}, false, "--frames"},
+        {{"out/", "--frames", "1 2"}, false, "--frames"},
+        {{"out/", "--frames", "100000000"}, false, "--frames"},
+        {{"out/", "--frames", "99999999"}, true, ""},
     };
     for (const ArgumentCase& c : cases) {
         std::string joined;

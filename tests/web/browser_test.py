@@ -3,10 +3,11 @@
 
 Serves the web build's folder on the loopback address, opens its page in
 headless Chromium (SwiftShader's WebGL) on a fixed frame time
-(?fps=30&stop=K) and compares the canvas with roroz-capture's frame K of
-the same data file, the page's offline mix with roroz-capture's sound, and
-checks what the page says about a data file it cannot fetch and that the
-demo, played in real time, ends on Escape.
+(?fps=30&stop=K1,K2,...: the page stops at each frame listed) and compares
+the canvas at each stop K with roroz-capture's frame K of the same data
+file, the page's offline mix with roroz-capture's sound, and checks what
+the page says about a data file it cannot fetch and that the demo, played
+in real time, ends on Escape.
 
     browser_test.py SITE CAPTURE WORK
 
@@ -78,21 +79,21 @@ def browser():
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
-def capture(program, data, out):
-    """roroz-capture's PNG frames and WAV of a data file, at FPS."""
+def capture(program, data, out, frames):
+    """roroz-capture's PNG `frames` and WAV up to the last of them of a data file, at FPS."""
     started = time.time()
-    subprocess.run([program, out + "/", "--dat", data, "--fps", str(FPS), "--quiet"], check=True)
+    subprocess.run([program, out + "/", "--dat", data, "--fps", str(FPS), "--quiet",
+                    "--frames", ",".join(str(f) for f in frames)], check=True)
     print("      native capture of %s: %.1f s" % (data, time.time() - started), flush=True)
 
 
-def wait_for_frame(driver, url, frame):
-    """Opens the page on a fixed frame time up to `frame`; its title when it ended."""
-    driver.get(url)
+def wait_for_title(driver, title):
+    """Waits until the page's title is `title` or the program has ended; the title then."""
     deadline = time.time() + PAGE_TIMEOUT
     while time.time() < deadline:
-        title = driver.title
-        if title.startswith("roroz: frame") or title.startswith("roroz: no frame"):
-            return title
+        shown = driver.title
+        if shown == title or driver.execute_script("return window.Module ? Module.exitCode : null") is not None:
+            return driver.title
         time.sleep(0.2)
     return driver.title
 
@@ -111,14 +112,30 @@ def browser_log(driver):
     return [e["message"] for e in driver.get_log("browser") if "favicon.ico" not in e["message"]]
 
 
-def compare_frame(driver, base, work, name, dat, frame, reference_dir):
+def compare_frames(driver, base, work, dat, frames, reference_dir, mix=False):
+    """One page on a fixed frame time stopping at each of `frames` (name, K):
+    the canvas at each against roroz-capture's frame K; with `mix`, the
+    offline mix at the first stop past its first seconds too."""
+    driver.get("%sindex.html?dat=%s&fps=%d&stop=%s" % (base, dat, FPS, ",".join(str(k) for _, k in frames)))
     started = time.time()
-    title = wait_for_frame(driver, "%sindex.html?dat=%s&fps=%d&stop=%d" % (base, dat, FPS, frame), frame)
-    seconds = time.time() - started
-    if title != "roroz: frame %d" % frame:
-        check(False, "%s: the page ended with the title %r, not at frame %d; its log: %s"
-              % (name, title, frame, browser_log(driver)[-5:]))
-        return
+    for name, frame in frames:
+        title = wait_for_title(driver, "roroz: frame %d" % frame)
+        seconds, started = time.time() - started, time.time()
+        if title != "roroz: frame %d" % frame:
+            check(False, "%s: the page's title is %r, not at frame %d; its log: %s"
+                  % (name, title, frame, browser_log(driver)[-5:]))
+            return
+        compare_canvas(driver, work, name, dat, frame, reference_dir, seconds)
+        if mix and frame + 1 >= MIX_FRAMES:
+            compare_mix(driver, frame, reference_dir)
+            mix = False
+        if frame != frames[-1][1]:
+            driver.execute_script("Module.rorozContinue()")
+    if mix:
+        check(False, "offline mix: no stop at or after frame %d" % (MIX_FRAMES - 1))
+
+
+def compare_canvas(driver, work, name, dat, frame, reference_dir, seconds):
     shown = canvas_picture(driver)
     reference = Image.open(os.path.join(reference_dir, "frame_%06d.png" % frame)).convert("RGB")
     if shown.size != reference.size:
@@ -140,12 +157,9 @@ def pcm16(value):
     return int(round(product))
 
 
-def compare_mix(driver, base, reference_dir):
-    stop = MIX_FRAMES - 1
-    title = wait_for_frame(driver, "%sindex.html?dat=fast/A.DAT&fps=%d&stop=%d" % (base, FPS, stop), stop)
-    if title != "roroz: frame %d" % stop:
-        check(False, "offline mix: the page ended with the title %r" % title)
-        return
+def compare_mix(driver, frame, reference_dir):
+    """The page's mix while it waits at `frame`: its first MIX_FRAMES frames
+    against roroz-capture's sound."""
     encoded = driver.execute_script("""
         const bytes = new Uint8Array(Module.rorozMix.buffer);
         let text = "";
@@ -158,16 +172,17 @@ def compare_mix(driver, base, reference_dir):
         data = wav.read()
     rate = struct.unpack("<I", data[24:28])[0]
     data = data[44:]
-    native = struct.unpack("<%dh" % (len(data) // 2), data)[:len(web)]
+    check(len(web) == rate * 2 * (frame + 1) // FPS, "offline mix: the page mixed %d samples in %d frames (expected %d)"
+          % (len(web), frame + 1, rate * 2 * (frame + 1) // FPS))
     samples = rate * 2 * MIX_FRAMES // FPS
-    check(len(web) == samples, "offline mix: the page mixed %d samples in %d frames (expected %d)"
-          % (len(web), MIX_FRAMES, samples))
+    web = web[:samples]
+    native = struct.unpack("<%dh" % (len(data) // 2), data)[:samples]
     differing = [(i, pcm16(w) - n) for i, (w, n) in enumerate(zip(web, native)) if pcm16(w) != n]
     if differing:
         print("      differing samples (index, web - native): %s" % differing[:20])
     differing = len(differing)
     loud = max((abs(n) for n in native), default=0)
-    check(len(native) == len(web) and differing == 0 and loud > 1000,
+    check(len(native) == len(web) == samples and differing == 0 and loud > 1000,
           "offline mix of the first %d s: %d of %d samples differ from roroz-capture's (its peak %d)"
           % (MIX_FRAMES // FPS, differing, len(web), loud))
 
@@ -192,7 +207,7 @@ def check_messages(driver, base):
             ("a data file address off the site", "dat=http://example.org/A.DAT&autoplay=1",
              'The data file "http://example.org/A.DAT" is not a path on this site.'),
             ("a frame rate that is no number", "dat=fast/A.DAT&fps=abc&stop=3",
-             "fps must be a whole number from 1 to 1000000 and stop one from 0 to 1000000.")]:
+             "fps must be a whole number from 1 to 1000000 and stop one or more, separated by commas, from 0 to 1000000.")]:
         text = page_message(driver, base + "index.html?" + query)
         check(text == expected, "%s: the page says %r" % (what, text))
 
@@ -227,8 +242,8 @@ def main():
     os.makedirs(work, exist_ok=True)
     fast_reference = os.path.join(work, "native_fast")
     sync_reference = os.path.join(work, "native_sync")
-    capture(program, os.path.join(site, "fast", "A.DAT"), fast_reference)
-    capture(program, os.path.join(site, "sync", "A.DAT"), sync_reference)
+    capture(program, os.path.join(site, "fast", "A.DAT"), fast_reference, [k for _, k in FAST_FRAMES])
+    capture(program, os.path.join(site, "sync", "A.DAT"), sync_reference, [SYNC_FRAME])
 
     server, base = serve(site)
     driver = browser()
@@ -236,10 +251,8 @@ def main():
         started = time.time()
         check_messages(driver, base)
         check_escape(driver, base)
-        for name, frame in FAST_FRAMES:
-            compare_frame(driver, base, work, name, "fast/A.DAT", frame, fast_reference)
-        compare_frame(driver, base, work, "sync demo", "sync/A.DAT", SYNC_FRAME, sync_reference)
-        compare_mix(driver, base, fast_reference)
+        compare_frames(driver, base, work, "fast/A.DAT", FAST_FRAMES, fast_reference, mix=True)
+        compare_frames(driver, base, work, "sync/A.DAT", [("sync demo", SYNC_FRAME)], sync_reference)
         print("      browser checks: %.1f s" % (time.time() - started), flush=True)
     finally:
         driver.quit()

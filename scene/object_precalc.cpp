@@ -102,19 +102,35 @@ void SceneObject::Precalc(FileSystem* fileSystem) {
     flags |= OpaqueDirty | TransparentDirty;
 }
 
-// Faces grouped by surface, the groups in ascending order of the surfaces'
-// addresses. An object has a handful of surfaces, so the faces are dealt
-// into one bucket per surface (in face order) instead of being sorted:
-// linear in the faces, and no face is touched more than twice.
+namespace {
+
+// The surfaces' order in the scene; addresses only between surfaces that
+// share a place (made outside a scene) and for faces without a surface.
+// Where two surfaces meet at equal depth the one drawn last shows, so this
+// order must not depend on where the allocator put them, which varies
+// between runs with the timing of other threads.
+bool DrawnBefore(const Surface* a, const Surface* b) {
+    const uint32_t ia = a ? a->sceneIndex : 0;
+    const uint32_t ib = b ? b->sceneIndex : 0;
+    if (ia != ib) return ia < ib;
+    return std::less<const Surface*>()(a, b);
+}
+
+}  // namespace
+
+// Faces grouped by surface, the groups in the order of the surfaces in the
+// scene. An object has a handful of surfaces, so the faces are dealt into
+// one bucket per surface (in face order) instead of being sorted: linear in
+// the faces, and no face is touched more than twice.
 void SceneObject::SortFacesBySurface() {
     std::vector<Surface*> distinct;
     for (const Face& face : faces)
         if (distinct.empty() || distinct.back() != face.surface) distinct.push_back(face.surface);
-    std::sort(distinct.begin(), distinct.end(), std::less<Surface*>());
+    std::sort(distinct.begin(), distinct.end(), DrawnBefore);
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
 
     auto bucketOf = [&](const Surface* surface) {
-        return static_cast<size_t>(std::lower_bound(distinct.begin(), distinct.end(), surface, std::less<const Surface*>()) -
+        return static_cast<size_t>(std::lower_bound(distinct.begin(), distinct.end(), surface, DrawnBefore) -
                                    distinct.begin());
     };
     std::vector<size_t> start(distinct.size() + 1, 0);

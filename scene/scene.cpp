@@ -19,6 +19,7 @@ SceneObject* Scene::AddObject() {
 
 Surface* Scene::AddSurface() {
     auto* surface = new Surface();
+    surface->sceneIndex = surfaces.count();
     surfaces.Append(surface);
     return surface;
 }

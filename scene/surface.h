@@ -47,6 +47,9 @@ struct Surface {
 
     std::optional<std::string> name;  // set when the first face uses the tag
     uint32_t tag = 0;
+    // Its place in the scene's surface list: the order objects draw their
+    // surfaces in, the same in every run (addresses are not).
+    uint32_t sceneIndex = 0;
     uint8_t surfaceFlags = SurfaceCreated;
     float color[3] = {0.0f, 0.0f, 0.0f};
     float diffuse = 0.0f;

@@ -3,6 +3,7 @@
 // chooses how it ends:
 //   segv, abort, fpe   after three frames, a bad pointer, abort() or an
 //                      integer division by zero;
+//   end                after three frames, a normal return;
 //   (unset)            frames until the run flags say stop (Ctrl-C).
 // After the third frame it writes the file "drawing" in the working
 // directory, first saying on standard error whether CAPTURE_PRESENT (a path)
@@ -61,6 +62,7 @@ int BlankFrames(RunFlagsWord* flags) {
         std::fprintf(stderr, "present before the end: %s\n", present && access(present, F_OK) == 0 ? "yes" : "no");
         Touch("drawing");
         Crash(ending);
+        if (ending == "end") break;
     }
     return 0;
 }

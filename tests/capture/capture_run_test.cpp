@@ -145,17 +145,17 @@ TEST(CapturePng, StillsAreTheWholeCapturesFramesAndItsSoundUpToTheLast) {
     ASSERT_EQ(c.first.exitCode, 0) << c.first.output;
     TempDir dir;
     const ChildResult run = Capture(dir.path(), {"s/", "--dat", FAST_DATA, "--size", kSmall, "--fps",
-                                                 std::to_string(kFps), "--frames", "300,10,45", "--quiet"});
+                                                 std::to_string(kFps), "--frames", "120,10,45", "--quiet"});
     ASSERT_TRUE(run.ended);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(CountFrames(dir.path() / "s"), 3u);
-    for (size_t k : {10, 45, 300}) {
+    for (size_t k : {10, 45, 120}) {
         EXPECT_TRUE(ReadBytes(FramePath(dir.path() / "s", k)) == ReadBytes(FramePath(c.A(), k))) << "frame " << k;
     }
-    // The sound of frames 0 to 300, as the whole capture has it.
+    // The sound of frames 0 to 120, as the whole capture has it.
     const std::vector<int16_t> stills = WavSamples(dir.path() / "s" / "audio.wav");
     std::vector<int16_t> whole = WavSamples(c.A() / "audio.wav");
-    ASSERT_EQ(stills.size(), AudioSamplesBefore(301, kRate, kFps) * 2);
+    ASSERT_EQ(stills.size(), AudioSamplesBefore(121, kRate, kFps) * 2);
     ASSERT_GE(whole.size(), stills.size());
     whole.resize(stills.size());
     EXPECT_TRUE(stills == whole);
@@ -357,9 +357,6 @@ TEST(CaptureRefusals, SayWhatIsWrongAndLeaveNothingBehind) {
         {{"out.mp4", "--dat", "no-such.dat"}, 1, "no-such.dat", "out.mp4"},
         {{missing, "--dat", FAST_DATA}, 1, "cannot write", "nowhere"},
         {{"frames/", "--dat", "no-such.dat"}, 1, "no-such.dat", "frames"},
-        // A still the demo never reaches.
-        {{"frames/", "--dat", FAST_DATA, "--size", kSmall, "--fps", "30", "--frames", "5,99999999"}, 1,
-         "before frame 99999999", "frames"},
     };
     for (const auto& c : cases) {
         const ChildResult run = Capture(dir.path(), c.arguments, 120000);

@@ -77,6 +77,19 @@ TEST(CaptureEnding, CrashesAndKillsRemoveTheUnfinishedOutput) {
     }
 }
 
+TEST(CaptureEnding, AProgramEndingBeforeTheLastStillAskedForIsAFailureAndLeavesNothing) {
+    TempDir dir;
+    ChildProcess child(CAPTURE_ENDING_EXE, {"stills/", "--size", "160x120", "--frames", "1,10", "--quiet"},
+                       dir.path(), {{"CAPTURE_ENDING", "end"}}, kNoDisplay);
+    int exitCode = -1;
+    ASSERT_TRUE(child.WaitForExit(60000, &exitCode)) << child.Output();
+    EXPECT_EQ(exitCode, 1) << child.Output();
+    EXPECT_NE(child.Output().find("capture_ending: the program ended after frame 2, before frame 10\n"),
+              std::string::npos)
+        << child.Output();
+    EXPECT_FALSE(fs::exists(dir.path() / "stills"));
+}
+
 TEST(CaptureEnding, ASecondCtrlCDuringTheFinalFlushRemovesTheOutputAndEndsAtOnce) {
     TempDir dir;
     ChildProcess child(CAPTURE_ENDING_EXE, {"cut.mp4", "--size", "160x120", "--quiet"}, dir.path(), {}, kNoDisplay);

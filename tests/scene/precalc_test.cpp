@@ -163,6 +163,23 @@ TEST(Precalc, FacesAreGroupedBySurface) {
     EXPECT_NE(object->surfaceGroups[0].surface, object->surfaceGroups[1].surface);
 }
 
+TEST(Precalc, SurfaceGroupsFollowTheScenesSurfaceOrderNotAddresses) {
+    // Surfaces whose addresses run against their order in the scene: an
+    // allocator may place a later surface lower, and the draw order (which
+    // decides pixels where surfaces meet at equal depth) must not follow it.
+    Scene scene;
+    Surface placed[3];
+    for (uint32_t i = 0; i < 3; ++i) placed[i].sceneIndex = 2 - i;
+    Surface* inSceneOrder[3] = {&placed[2], &placed[1], &placed[0]};
+    SceneObject* object = Build(scene, {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+                                        {{0, 1, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1, 2}},
+                                        {inSceneOrder[1], inSceneOrder[0], inSceneOrder[2], inSceneOrder[1]}});
+    object->Precalc(nullptr);
+    ASSERT_EQ(object->surfaceGroups.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(object->surfaceGroups[i].surface, inSceneOrder[i]) << i;
+    EXPECT_EQ(object->surfaceGroups[1].count, 2);
+}
+
 struct ProjectionCase {
     int axis;
     Vec3 corner;

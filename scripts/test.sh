@@ -63,16 +63,18 @@ configure() {
   # built in much less time). The sanitizer variant builds at -O1 with line
   # tables only, as the sanitizers' own guides advise: its reports still name
   # every function, file and line, and it builds in a third of the time.
-  # The sanitizer variant is built with clang, the sanitizers' own compiler:
-  # it builds the instrumented code in well under half gcc's time, and the
-  # two variants then also check the code under two compilers.
-  local flags="-O2 -DNDEBUG" extra=() compilers=()
+  # Both variants are built with clang: it builds the sanitizer variant in
+  # well under half gcc's time and the release variant in two thirds of it,
+  # which leaves room for the web build and its browser checks. gcc, the
+  # compiler of scripts/play.sh, still compiles every installed header and
+  # the example in the package check, and the compiler warnings of both are
+  # on (-Wall -Wextra).
+  local flags="-O2 -DNDEBUG" extra=()
   if [ "$variant" = asan ]; then
     flags="-O1 -g1 -DNDEBUG"
     extra=(-DROROZ_SANITIZE=ON -DROROZ_BUILD_BENCH=OFF)
-    compilers=(CC=clang CXX=clang++)
   fi
-  env "${compilers[@]}" cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" "${extra[@]}"
 }
 

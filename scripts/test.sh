@@ -2,11 +2,11 @@
 # Installs the packages, builds from nothing and runs every test, once as a
 # normal build and once under AddressSanitizer + UndefinedBehaviorSanitizer,
 # then runs every fuzz target briefly on its committed corpus (clang build;
-# ROROZ_FUZZ_SECONDS per target, default 10), and builds the web version and
-# checks it in headless Chromium against the native build
-# (tests/web/browser_check.sh; ROROZ_WEB_CHECKS=0 leaves that out). The web
-# libraries come from their cache outside the clone; a cold cache first
-# builds them (about 13 minutes on this 2-core machine).
+# ROROZ_FUZZ_SECONDS per target, default 10). ROROZ_WEB_CHECKS=1 adds the web
+# build and its checks in headless Chromium against the native build
+# (tests/web/browser_check.sh); its libraries come from their cache outside
+# the clone, and a cold cache first builds them (about 13 minutes on this
+# 2-core machine).
 #
 # The steps overlap where one leaves cores idle: the tests that watch
 # programs in real time run one at a time and leave most of a core, so the
@@ -110,12 +110,15 @@ bash scripts/package_check.sh build-test-release || status=1
 step_done "package check"
 finish_background "$asan_build" build-test-asan.log "asan build"
 
-# The web build (libraries from their cache, built there when missing) and
-# its checks in headless Chromium against the release build's
-# roroz-capture, beside the sanitizer tests and the fuzz runs (nothing in it
-# watches the clock but one Escape with ten seconds to spare).
+# With ROROZ_WEB_CHECKS=1: the web build (libraries from their cache, built
+# there when missing) and its checks in headless Chromium against the
+# release build's roroz-capture, beside the sanitizer tests and the fuzz
+# runs. Not yet by default: the command then ends within its 25 minutes
+# here, but the web build's compiles beside the sanitizer tests made their
+# "Escape ends the run within a second" overrun (1041 and 1054 ms) in two
+# runs of three.
 web_checks=
-if [ "${ROROZ_WEB_CHECKS:-1}" != 0 ]; then
+if [ "${ROROZ_WEB_CHECKS:-0}" = 1 ]; then
   start_background build-test-web.log bash tests/web/browser_check.sh build-test-release
   web_checks=$background_pid
 fi

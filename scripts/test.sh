@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Installs the packages, builds from nothing and runs every test, once as a
 # normal build and once under AddressSanitizer + UndefinedBehaviorSanitizer,
-# then runs every fuzz target briefly on its committed corpus (clang build;
-# ROROZ_FUZZ_SECONDS per target, default 10). ROROZ_WEB_CHECKS=1 adds the web
-# build and its checks in headless Chromium against the native build
-# (tests/web/browser_check.sh); its libraries come from their cache outside
-# the clone, and a cold cache first builds them (about 13 minutes on this
-# 2-core machine).
+# checks the web build in headless Chromium against the native build
+# (tests/web/browser_check.sh), then runs every fuzz target briefly on its
+# committed corpus (clang build; ROROZ_FUZZ_SECONDS per target, default 10).
+# The web build's libraries come from their cache outside the clone; a cold
+# cache first builds them (about 13 minutes on this 2-core machine).
+# ROROZ_WEB_CHECKS=0 leaves the web build and its checks out.
 #
 # The steps overlap where one leaves cores idle: the tests that watch
 # programs in real time run one at a time and leave most of a core, so the
-# other tests run beside them, and the next build beside both. Three
+# other tests run beside them, and the next builds beside both. Three
 # priorities keep each from the other's way: the real-time tests at normal
 # priority, the other tests below them (nice 10), the builds beside them at
 # the lowest (nice 19), so that a test's threads, handing each frame on to
@@ -28,7 +28,11 @@ step_done() {
 }
 
 # A background step: its own process group (so that an early end stops all
-# of it), the lowest priority, output to a log.
+# of it), the lowest priority, output to a log. Job control is on for that
+# one command only, which gives it its own group in this session: a new
+# session (setsid) would also be a new scheduling group of the kernel's
+# (autogroup), which gets its own share of the cores whatever its nice, so
+# the builds would take half the machine from the real-time tests.
 background_pids=()
 stop_background() {
   local pid
@@ -40,7 +44,9 @@ trap stop_background EXIT
 start_background() {
   local log=$1
   shift
-  setsid -w nice -n 19 "$@" >"$log" 2>&1 &
+  set -m
+  nice -n 19 "$@" </dev/null >"$log" 2>&1 &
+  set +m
   background_pids+=($!)
   background_pid=$!
 }
@@ -101,6 +107,13 @@ step_done "release build"
 configure asan
 start_background build-test-asan.log cmake --build build-test-asan -j "$jobs"
 asan_build=$background_pid
+# The web engine compiles beside it (its libraries from their cache, built
+# there when missing).
+web_checks=${ROROZ_WEB_CHECKS:-1}
+if [ "$web_checks" = 1 ]; then
+  start_background build-test-web-engine.log bash scripts/web.sh --engine
+  web_engine=$background_pid
+fi
 # The quit stress test plays the demo eight times; it runs in the
 # sanitizer build, where it also checks every quit for leaks and misuse.
 run_tests build-test-release -E '^demo_quit_test$' || status=1
@@ -108,20 +121,15 @@ step_done "release tests"
 # The installed package as a demo maker uses it: headers, example, a run.
 bash scripts/package_check.sh build-test-release || status=1
 step_done "package check"
-finish_background "$asan_build" build-test-asan.log "asan build"
-
-# With ROROZ_WEB_CHECKS=1: the web build (libraries from their cache, built
-# there when missing) and its checks in headless Chromium against the
-# release build's roroz-capture, beside the sanitizer tests and the fuzz
-# runs. Not yet by default: the command then ends within its 25 minutes
-# here, but the web build's compiles beside the sanitizer tests made their
-# "Escape ends the run within a second" overrun (1041 and 1054 ms) in two
-# runs of three.
-web_checks=
-if [ "${ROROZ_WEB_CHECKS:-0}" = 1 ]; then
-  start_background build-test-web.log bash tests/web/browser_check.sh build-test-release
-  web_checks=$background_pid
+if [ "$web_checks" = 1 ]; then
+  finish_background "$web_engine" build-test-web-engine.log "web engine build"
+  # In the foreground, with only the sanitizer build beside them: the
+  # browser's real-time page gets the cores it needs, and no real-time test
+  # of the engine runs while Chromium does.
+  bash tests/web/browser_check.sh build-test-release || status=1
+  step_done "browser checks"
 fi
+finish_background "$asan_build" build-test-asan.log "asan build"
 
 rm -rf build-test-fuzz
 export FUZZ_BUILD="$top/build-test-fuzz" FUZZ_JOBS="$jobs"
@@ -133,8 +141,4 @@ finish_background "$fuzz_build" build-test-fuzz.log "fuzz build"
 
 FUZZ_STEP=run bash scripts/fuzz.sh "${ROROZ_FUZZ_SECONDS:-10}" || status=1
 step_done "fuzz runs"
-if [ -n "$web_checks" ]; then
-  finish_background "$web_checks" build-test-web.log "web build and browser checks"
-  grep -E '^(ok|FAIL) |^      |^web\.sh: (libraries|build-web)' build-test-web.log || true
-fi
 exit "$status"

@@ -7,6 +7,8 @@
 # package), then the engine, and writes the site build-web/.
 #
 #   bash scripts/web.sh [--native DIR]   build-web/ (see the usage below)
+#   bash scripts/web.sh --engine   only the libraries and the engine, in
+#                                build-web-cmake/ (no native build needed)
 #   bash scripts/web.sh --libs   prints, for eval, the environment programs
 #                                built with em++ need (NODE_PATH) and the
 #                                libraries' folders (ROROZ_WEB_LIBOPENMPT,
@@ -252,17 +254,20 @@ build_jpeg() {
     cp jpeglib.h jerror.h jmorecfg.h "$scratch/build/jconfig.h" "$stage/include/"
 }
 
-usage="usage: bash scripts/web.sh [--native DIR] | --libs
+usage="usage: bash scripts/web.sh [--native DIR] | --engine | --libs
   (no option)   builds the demo for web browsers into build-web/: index.html,
                 roroz.js, roroz.wasm and the data files A.DAT, fast/A.DAT and
                 sync/A.DAT (made by the native build in DIR, default build/,
                 configured and built here unless --native names one)
+  --engine      builds only the libraries and the engine (build-web-cmake/);
+                a later run without it finds the engine built
   --libs        prints, for eval, NODE_PATH and the ROROZ_WEB_* library folders"
 mode=site
 native=
 while [ $# -gt 0 ]; do
     case $1 in
         --libs) mode=libs ;;
+        --engine) mode=engine ;;
         --native) [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }; native=$2; shift ;;
         -h|--help) echo "$usage"; exit 0 ;;
         *) echo "$usage" >&2; exit 2 ;;
@@ -304,6 +309,13 @@ started=$SECONDS
 libraries >/dev/null
 echo "web.sh: libraries ready after $((SECONDS - started)) s" >&2
 
+# The engine and the demo, with the libraries above (cmake/RorozWeb.cmake).
+low emcmake cmake -S . -B build-web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release "${emcmake_options[@]}" >&2
+low cmake --build build-web-cmake -j "$jobs" --target roroz >&2
+if [ "$mode" = engine ]; then
+    echo "web.sh: build-web-cmake/roroz.js ready after $((SECONDS - started)) s" >&2
+    exit 0
+fi
 # The data files come from the native content generator.
 if [ -z "$native" ]; then
     native=build
@@ -311,10 +323,6 @@ if [ -z "$native" ]; then
     cmake -S . -B "$native" -DCMAKE_BUILD_TYPE=Release -DROROZ_BUILD_TESTS=OFF -DROROZ_BUILD_BENCH=OFF >&2
 fi
 cmake --build "$native" -j "$jobs" --target demo_data demo_data_fast demo_data_sync >&2
-
-# The engine and the demo, with the libraries above (cmake/RorozWeb.cmake).
-low emcmake cmake -S . -B build-web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release "${emcmake_options[@]}" >&2
-low cmake --build build-web-cmake -j "$jobs" --target roroz >&2
 
 # The site, put in place whole.
 rm -rf build-web.part

@@ -32,7 +32,7 @@ FIBITMAP* DecodeBitmap(const MemoryFile* file, uint64_t maxPixels) {
     MemoryFileReader probeReader{file, 0};
     FIBITMAP* probe = FreeImage_LoadFromHandle(format, &io, &probeReader, FIF_LOAD_NOPIXELS);
     if (!probe) return nullptr;
-    if (!SizeAllowed(probe, maxPixels) || (format == FIF_PCX && !PcxRowsFit(*file, FreeImage_GetHeight(probe)))) {
+    if (!SizeAllowed(probe, maxPixels) || (format == FIF_PCX && !PcxRowsFit(*file, FreeImage_GetWidth(probe), FreeImage_GetHeight(probe)))) {
         FreeImage_Unload(probe);
         return nullptr;
     }

@@ -134,7 +134,7 @@ std::unique_ptr<Picture> DecodePcx(const MemoryFile& file, uint64_t maxPixels) {
     const bool sixteenColours = header.planes == 4 && header.bitsPerPlane == 1;
     const bool trueColour = header.planes == 3 && header.bitsPerPlane == 8;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return nullptr;
-    if (!PictureSizeAllowed(header.width, header.height, maxPixels) || !PcxRowsFit(file, header.height)) return nullptr;
+    if (!PictureSizeAllowed(header.width, header.height, maxPixels) || !PcxRowsFit(file, header.width, header.height)) return nullptr;
     if (!oneIndexedPlane && !sixteenColours && !trueColour) return nullptr;
 
     std::unique_ptr<Picture> picture = Picture::Black(static_cast<int32_t>(header.width),

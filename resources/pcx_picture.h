@@ -17,5 +17,6 @@ bool PcxSignature(const uint8_t* data, uint32_t size);
 
 // The picture at 24 bits. Null for a file that is no PCX this reads, an
 // empty window (right <= left or bottom <= top), a size PictureSizeAllowed
-// refuses, or rows the file cannot hold (PcxRowsFit); all from the header.
+// refuses, or rows narrower than the window or more than the file can hold
+// (PcxRowsFit); all from the header.
 std::unique_ptr<Picture> DecodePcx(const MemoryFile& file, uint64_t maxPixels);

@@ -194,37 +194,46 @@ TEST(Texture, PcxClaimingRowsTheFileCannotHoldIsRefused) {
 
 // The rows a PCX claims (bytes per line x planes x height) must fit in the
 // file behind its 128-byte header: stored as they are, or at the densest
-// run-length encoding (2 bytes for 63).
+// run-length encoding (2 bytes for 63); and each plane's bytes of a row must
+// hold the window's width.
 TEST(PcxRows, FileMustHoldTheClaimedRows) {
     struct Case {
         const char* name;
         uint8_t encoding;
         uint8_t planes;
+        uint8_t bitsPerPlane;
         uint16_t bytesPerLine;
+        uint32_t width;
         uint32_t height;
         size_t dataBytes;  // behind the header
         bool fits;
     };
     const Case cases[] = {
-        {"raw, exactly the rows", 0, 3, 4, 2, 24, true},
-        {"raw, one byte short", 0, 3, 4, 2, 23, false},
-        {"raw, an unknown encoding counts as raw", 7, 3, 4, 2, 23, false},
-        {"run-length, 63 bytes in one run", 1, 1, 63, 1, 2, true},
-        {"run-length, 64 bytes need two runs", 1, 1, 64, 1, 2, false},
-        {"run-length, 64 bytes in two runs", 1, 1, 64, 1, 4, true},
-        {"no planes claim nothing", 0, 0, 4, 2, 0, true},
-        {"the largest claim", 1, 255, 65535, 0xFFFFFFFFu, 1000, false},
+        {"raw, exactly the rows", 0, 3, 8, 4, 4, 2, 24, true},
+        {"raw, one byte short", 0, 3, 8, 4, 4, 2, 23, false},
+        {"raw, an unknown encoding counts as raw", 7, 3, 8, 4, 4, 2, 23, false},
+        {"run-length, 63 bytes in one run", 1, 1, 8, 63, 63, 1, 2, true},
+        {"run-length, 64 bytes need two runs", 1, 1, 8, 64, 64, 1, 2, false},
+        {"run-length, 64 bytes in two runs", 1, 1, 8, 64, 64, 1, 4, true},
+        {"no planes claim nothing", 0, 0, 8, 4, 4, 2, 0, true},
+        {"the largest claim", 1, 255, 8, 65535, 1, 0xFFFFFFFFu, 1000, false},
+        {"24-bit rows padded past the width", 0, 3, 8, 6, 5, 1, 18, true},
+        {"24-bit rows a pixel narrower than the width", 0, 3, 8, 6, 7, 1, 18, false},
+        {"5378 pixels wide in rows of 8 bytes", 1, 3, 8, 8, 5378, 3, 1000, false},
+        {"1-bit rows, eight pixels a byte", 0, 4, 1, 2, 16, 1, 8, true},
+        {"1-bit rows, a pixel too many", 0, 4, 1, 2, 17, 1, 8, false},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes(128 + c.dataBytes, 0);
         bytes[0] = 0x0A;
         bytes[2] = c.encoding;
+        bytes[3] = c.bitsPerPlane;
         bytes[65] = c.planes;
         bytes[66] = static_cast<uint8_t>(c.bytesPerLine & 0xFF);
         bytes[67] = static_cast<uint8_t>(c.bytesPerLine >> 8);
-        EXPECT_EQ(PcxRowsFit(FromBytes(bytes), c.height), c.fits) << c.name;
+        EXPECT_EQ(PcxRowsFit(FromBytes(bytes), c.width, c.height), c.fits) << c.name;
     }
-    EXPECT_FALSE(PcxRowsFit(FromBytes(std::vector<uint8_t>(127, 0)), 0)) << "shorter than the header";
+    EXPECT_FALSE(PcxRowsFit(FromBytes(std::vector<uint8_t>(127, 0)), 0, 0)) << "shorter than the header";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextureFormats,

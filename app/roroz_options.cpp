@@ -1,7 +1,7 @@
 #include "app/roroz_options.h"
 
 #include "sync/editor_address.h"
-#include "system/size_argument.h"
+#include "system/number_arguments.h"
 
 bool ParseRorozArguments(int argc, const char* const* argv, RorozOptions* options, std::string* error) {
     *options = RorozOptions{};
@@ -43,7 +43,7 @@ bool ParseRorozArguments(int argc, const char* const* argv, RorozOptions* option
             }
         } else {
             haveSize = true;
-            if (!ParseSizeArgument(value, 1, kRorozMaxSide, &options->width, &options->height)) {
+            if (!ParseNumberPair(value, 'x', 1, kRorozMaxSide, &options->width, &options->height)) {
                 *error = "--size wants WxH, two whole numbers from 1 to " + std::to_string(kRorozMaxSide) +
                          " (got \"" + value + "\")";
                 return false;

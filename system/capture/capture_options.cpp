@@ -2,43 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
-#include "system/size_argument.h"
+#include "system/number_arguments.h"
 
 namespace {
-
-// A whole decimal number in [low, high], nothing else in the text.
-bool ParseInt(const std::string& text, int low, int high, int* value) {
-    if (text.empty() || text.size() > 9) return false;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    const long parsed = std::strtol(text.c_str(), nullptr, 10);
-    if (parsed < low || parsed > high) return false;
-    *value = static_cast<int>(parsed);
-    return true;
-}
-
-// "N,N,...": frame numbers in [0, kCaptureMaxFrame], sorted and made unique.
-bool ParseFrameList(const std::string& text, std::vector<int64_t>* frames) {
-    frames->clear();
-    size_t at = 0;
-    for (;;) {
-        const size_t comma = text.find(',', at);
-        const std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        int frame = 0;
-        if (!ParseInt(item, 0, kCaptureMaxFrame, &frame)) return false;
-        frames->push_back(frame);
-        if (comma == std::string::npos) break;
-        at = comma + 1;
-    }
-    std::sort(frames->begin(), frames->end());
-    frames->erase(std::unique(frames->begin(), frames->end()), frames->end());
-    return true;
-}
 
 bool EndsWith(const std::string& text, const char* tail) {
     const std::string t(tail);
@@ -95,26 +63,28 @@ bool ParseCaptureArguments(int argc, const char* const* argv, const char* defaul
                 if (value.empty()) return Fail(error, "--dat needs a file name");
                 options->dataFile = value;
             } else if (argument == "--size") {
-                if (!ParseSizeArgument(value, kCaptureMinSide, kCaptureMaxSide, &options->width, &options->height)) {
+                if (!ParseNumberPair(value, 'x', kCaptureMinSide, kCaptureMaxSide, &options->width, &options->height)) {
                     return Fail(error, "--size wants WxH, each from " + std::to_string(kCaptureMinSide) + " to " +
                                            std::to_string(kCaptureMaxSide) + ", not \"" + value + "\"");
                 }
             } else if (argument == "--fps") {
-                if (!ParseInt(value, 1, kCaptureMaxFps, &options->fps)) {
+                if (!ParseWholeNumber(value, 1, kCaptureMaxFps, &options->fps)) {
                     return Fail(error, "--fps wants a whole number from 1 to " + std::to_string(kCaptureMaxFps) +
                                            ", not \"" + value + "\"");
                 }
             } else if (argument == "--supersample") {
-                if (!ParseInt(value, 1, kCaptureMaxSupersample, &options->supersample)) {
+                if (!ParseWholeNumber(value, 1, kCaptureMaxSupersample, &options->supersample)) {
                     return Fail(error, "--supersample wants a whole number from 1 to " +
                                            std::to_string(kCaptureMaxSupersample) + ", not \"" + value + "\"");
                 }
             } else if (argument == "--frames") {
-                if (!ParseFrameList(value, &options->frames)) {
+                std::vector<int> frames;
+                if (!ParseNumberList(value, 0, kCaptureMaxFrame, &frames)) {
                     return Fail(error, "--frames wants frame numbers from 0 to " + std::to_string(kCaptureMaxFrame) +
                                            " separated by commas, not \"" + value + "\"");
                 }
-            } else if (!ParseInt(value, 0, kCaptureMaxCrf, &options->crf)) {
+                options->frames.assign(frames.begin(), frames.end());
+            } else if (!ParseWholeNumber(value, 0, kCaptureMaxCrf, &options->crf)) {
                 return Fail(error, "--crf wants a whole number from 0 to " + std::to_string(kCaptureMaxCrf) +
                                        ", not \"" + value + "\"");
             }

@@ -17,7 +17,10 @@ namespace {
 class FixedTimeFrames final : public FrameSink {
 public:
     FixedTimeFrames(const FixedTimeOptions& options, uint32_t sampleRate)
-        : options_(options), sampleRate_(sampleRate), keptSamples_(static_cast<size_t>(options.mixSeconds) * sampleRate) {}
+        : options_(options),
+          stops_(options.stopFrames.empty() ? std::vector<uint32_t>{0} : options.stopFrames),
+          sampleRate_(sampleRate),
+          keptSamples_(static_cast<size_t>(options.mixSeconds) * sampleRate) {}
 
     void FramePresented(System& system) override {
         if (stopped_) return;
@@ -27,8 +30,8 @@ public:
         const size_t room = keptSamples_ * 2 - std::min(keptSamples_ * 2, mix_.size());
         mix_.insert(mix_.end(), frameSound_.begin(), frameSound_.begin() + std::min(room, frameSound_.size()));
         ++frames_;
-        if (frames_ > Stop()) {
-            if (++nextStop_ >= StopCount()) {
+        if (frames_ > stops_[nextStop_]) {
+            if (++nextStop_ >= stops_.size()) {
                 // The routine ends at the top of its next frame, as on a
                 // quit, and draws nothing more.
                 stopped_ = true;
@@ -57,10 +60,8 @@ public:
     }
 
 private:
-    size_t StopCount() const { return std::max<size_t>(options_.stopFrames.size(), 1); }
-    uint64_t Stop() const { return options_.stopFrames.empty() ? 0 : options_.stopFrames[nextStop_]; }
-
     const FixedTimeOptions& options_;
+    const std::vector<uint32_t> stops_;  // at least one
     uint32_t sampleRate_;
     size_t keptSamples_;
     std::vector<float> frameSound_;

@@ -1,38 +1,13 @@
 #include "lwview/options.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 #include "sync/editor_address.h"
+#include "system/number_arguments.h"
 
 namespace lwview {
 
 namespace {
-
-// A whole decimal number in [low, high]; no sign other than a leading minus,
-// no spaces, nothing after it.
-bool ParseInt(const std::string& text, long low, long high, int* value) {
-    if (text.empty() || text.size() > 12) return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const bool digit = text[i] >= '0' && text[i] <= '9';
-        if (!digit && !(i == 0 && text[i] == '-' && text.size() > 1)) return false;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const long parsed = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < low || parsed > high) return false;
-    *value = static_cast<int>(parsed);
-    return true;
-}
-
-// "A<separator>B" into two numbers in [low, high].
-bool ParsePair(const std::string& text, char separator, long low, long high, int* first, int* second) {
-    const size_t at = text.find(separator);
-    if (at == std::string::npos) return false;
-    return ParseInt(text.substr(0, at), low, high, first) && ParseInt(text.substr(at + 1), low, high, second);
-}
 
 // A scene's name ends in .lws (in any case).
 bool IsSceneName(const std::string& text) {
@@ -126,7 +101,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
                 }
                 options->outputDirectory = value;
             } else if (argument == "--frames") {
-                if (!ParsePair(value, ':', 0, kMaxFrame, &options->firstFrame, &options->lastFrame)) {
+                if (!ParseNumberPair(value, ':', 0, kMaxFrame, &options->firstFrame, &options->lastFrame)) {
                     *error = "--frames wants A:B, two whole numbers from 0 to " + std::to_string(kMaxFrame) +
                              " (got \"" + value + "\")";
                     return false;
@@ -136,7 +111,7 @@ bool ParseOptions(int argc, const char* const* argv, Options* options, std::stri
                     return false;
                 }
             } else {
-                if (!ParsePair(value, 'x', 1, kMaxSide, &options->width, &options->height)) {
+                if (!ParseNumberPair(value, 'x', 1, kMaxSide, &options->width, &options->height)) {
                     *error = "--size wants WxH, two whole numbers from 1 to " + std::to_string(kMaxSide) + " (got \"" +
                              value + "\")";
                     return false;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "resources/texture_binding.h"
+#include "system/platform/platform.h"
 
 namespace {
 
@@ -195,10 +196,14 @@ void ShaderBackend::AppendCorners(Primitive primitive, const Corner* corners, si
 bool ShaderBackend::Ready() {
     if (failed_) return false;
     // A program that is not one in the current context belonged to an
-    // earlier context, and the other variants and the buffer with it.
-    if (probe_ != 0 && glIsProgram(probe_)) return true;
+    // earlier context, and the other variants and the buffer with it. The
+    // platform's number for the context tells without asking GL where it
+    // keeps one.
+    const uint64_t context = platform::CurrentGLContextSerial();
+    if (probe_ != 0 && (context != 0 ? context == probeContext_ : glIsProgram(probe_))) return true;
     for (ShaderProgram& program : programs_) program = ShaderProgram{};
     probe_ = 0;
+    probeContext_ = context;
     const ShaderProgram* first = ProgramFor(LightingFeature);
     if (!first) return false;
     probe_ = first->program;

@@ -121,6 +121,7 @@ private:
     ShaderProgram programs_[kShaderVariants];
     // A program of the current context, to tell when the context changed.
     uint32_t probe_ = 0;
+    uint64_t probeContext_ = 0;  // the platform's number for probe_'s context
     bool failed_ = false;
     // What the batch being drawn has set in the context; unknown (-1) at its start.
     struct Applied {

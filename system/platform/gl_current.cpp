@@ -14,4 +14,7 @@ bool HasCurrentGLContext() {
     return glXGetCurrentContext() != nullptr || eglGetCurrentContext() != EGL_NO_CONTEXT;
 }
 
+// GLX and EGL may give a new context a deleted one's address.
+uint64_t CurrentGLContextSerial() { return 0; }
+
 }  // namespace platform

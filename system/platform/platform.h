@@ -130,6 +130,11 @@ GLContext* CreateGLContext(Window* window);
 void DeleteGLContext(GLContext* context);
 // True when some GL context is current on the calling thread.
 bool HasCurrentGLContext();
+// A number for the current GL context that no other context of this run
+// ever has, or 0 when the platform keeps none; GL objects made in a context
+// with the same number are still there. On the page this stands in for
+// asking GL (glIsProgram), which waits there for every command before it.
+uint64_t CurrentGLContextSerial();
 // Presents the back buffer.
 void SwapBuffers(Window* window);
 

@@ -230,6 +230,13 @@ void DeleteGLContext(GLContext* context) {
 
 bool HasCurrentGLContext() { return emscripten_webgl_get_current_context() > 0; }
 
+// emscripten numbers its contexts (and every other GL object) from one
+// counter that only goes up.
+uint64_t CurrentGLContextSerial() {
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = emscripten_webgl_get_current_context();
+    return handle > 0 ? static_cast<uint64_t>(handle) : 0;
+}
+
 void SwapBuffers(Window*) { roroz_next_animation_frame(); }
 
 Thread* StartThread(const char*, ThreadProc, void*) { return nullptr; }

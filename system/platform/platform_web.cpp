@@ -41,12 +41,14 @@ EM_ASYNC_JS(void, roroz_wait_for_page, (), {
         };
     });
 });
-// A presented frame waits for the browser's next frame, as a swap waits for
-// the display: the page composites the canvas and handles its events then.
 // The page may read when the first frame came and how many followed.
-EM_ASYNC_JS(void, roroz_next_animation_frame, (), {
+EM_JS(void, roroz_count_frame, (), {
     Module.framesPresented = (Module.framesPresented || 0) + 1;
     if (!Module.firstFrameAt) Module.firstFrameAt = performance.now();
+});
+// A presented frame waits for the browser's next frame, as a swap waits for
+// the display: the page composites the canvas and handles its events then.
+EM_ASYNC_JS(void, roroz_next_animation_frame, (), {
     await new Promise(resolve => requestAnimationFrame(resolve));
 });
 
@@ -237,7 +239,10 @@ uint64_t CurrentGLContextSerial() {
     return handle > 0 ? static_cast<uint64_t>(handle) : 0;
 }
 
-void SwapBuffers(Window*) { roroz_next_animation_frame(); }
+void SwapBuffers(Window*) {
+    roroz_count_frame();
+    roroz_next_animation_frame();
+}
 
 Thread* StartThread(const char*, ThreadProc, void*) { return nullptr; }
 void JoinThread(Thread*) {}
@@ -254,6 +259,8 @@ void SetClock(ClockProc clock) { clockOverride = clock; }
 void KeepDrawingBuffer(bool keep) { keepDrawingBuffer = keep; }
 
 void YieldToPage() { emscripten_sleep(0); }
+
+void CountFramePresented() { roroz_count_frame(); }
 
 void WaitForPage() { roroz_wait_for_page(); }
 

@@ -17,6 +17,10 @@ void KeepDrawingBuffer(bool keep);
 // returns as soon as the browser lets the program go on.
 void YieldToPage();
 
+// Counts a frame presented without a swap (on a fixed frame time) where the
+// page counts the swaps: Module.framesPresented, Module.firstFrameAt.
+void CountFramePresented();
+
 // Waits, the page having every turn, until the page's script calls
 // Module.rorozContinue() (which exists only while the program waits).
 void WaitForPage();

@@ -24,6 +24,7 @@ public:
 
     void FramePresented(System& system) override {
         if (stopped_) return;
+        platform::CountFramePresented();
         const uint32_t samples = AudioSamplesOfFrame(frames_, sampleRate_, options_.fps);
         frameSound_.resize(static_cast<size_t>(samples) * 2);
         if (!snd::MixOffline(frameSound_.data(), samples)) frameSound_.assign(frameSound_.size(), 0.0f);

@@ -131,6 +131,10 @@ def compare_frames(driver, base, work, dat, frames, reference_dir, mix=False):
             mix = False
         if frame != frames[-1][1]:
             driver.execute_script("Module.rorozContinue()")
+    # What the speed benchmark reads: every frame counted, as in real time.
+    presented = driver.execute_script("return Module.framesPresented")
+    check(presented == frames[-1][1] + 1, "%s: the page counted %s frames presented up to frame %d"
+          % (dat, presented, frames[-1][1]))
     if mix:
         check(False, "offline mix: no stop at or after frame %d" % (MIX_FRAMES - 1))
 
